@@ -1,0 +1,52 @@
+#include "clock/day_time.hpp"
+
+#include <cmath>
+
+#include "devices/console.hpp"
+
+namespace nb {
+
+namespace {
+
+constexpr double SECONDS_PER_DAY = 86400;
+
+// Each value as its tens and its units, written as whole numbers: two digits from 0 to 99.
+void write_two_digits(double x) {
+    write_real(whole_quotient(x, 10), 1, 0);
+    write_real(whole_remainder(x, 10), 1, 0);
+}
+
+}  // namespace
+
+DayTime seconds_of_day() {
+    const ClockTime t = get_time();
+    return ((t.hour * 3600.0 + t.minute * 60.0) + t.second) + t.hundredths / 100.0;
+}
+
+double whole_quotient(double a, double b) {
+    if (b == 0) b = 1;
+    return std::trunc(a / b);
+}
+
+double whole_remainder(double a, double b) { return std::trunc(a - whole_quotient(a, b) * b); }
+
+void write_elapsed(DayTime start) {
+    double t = seconds_of_day() - start;
+    if (t < 0) t += SECONDS_PER_DAY;  // the run crossed midnight
+    const double hundredths = std::trunc((t - std::trunc(t)) * 100 + 0.5);
+    t = std::trunc(t);
+    const double hours = whole_quotient(t, 3600);
+    t = whole_remainder(t, 3600);
+    const double minutes = whole_quotient(t, 60);
+    const double seconds = whole_remainder(t, 60);
+    write_text("ELAPSED: ");
+    write_two_digits(hours);
+    write_text(":");
+    write_two_digits(minutes);
+    write_text(":");
+    write_two_digits(seconds);
+    write_text(".");
+    write_two_digits(hundredths);
+}
+
+}  // namespace nb

@@ -1,0 +1,18 @@
+// The game: its turns, its chance, and the state a fresh run starts from.
+#pragma once
+
+#include <cstdint>
+
+namespace nb {
+
+// Plays turns until the player stops.
+void play_turns();
+
+// Seeds the run's one random generator; start-up calls it once, from the clock.
+void seed_random(std::uint32_t seed);
+
+// Puts the game's global tables back as a fresh process has them (every window's line count 0,
+// the board 0 to 15 in order).
+void reset_game_state();
+
+}  // namespace nb

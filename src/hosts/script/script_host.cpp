@@ -1,0 +1,199 @@
+#include "hosts/script/script_host.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "run/lifecycle.hpp"
+
+namespace nb::host {
+
+namespace {
+
+// Days since 1 January 1970 of a civil date, and back (proleptic Gregorian calendar).
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civil_from_days(std::int64_t z, std::uint16_t& year, std::uint16_t& month,
+                     std::uint16_t& day) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<std::uint16_t>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<std::uint16_t>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<std::uint16_t>(y + (month <= 2));
+}
+
+}  // namespace
+
+ScriptHost::ScriptHost() : machine_(*this) {
+    clock_base_ = pc::LocalTime{1998, 4, 14, 2, 9, 5, 3, 0};
+}
+
+void ScriptHost::set_time_of_day(int hour, int minute, int second, int hundredths) {
+    // Keeps the fake clock's reading and moves the base so that now reads as given.
+    pc::LocalTime base = clock_base_;
+    base.hour = static_cast<std::uint16_t>(hour);
+    base.minute = static_cast<std::uint16_t>(minute);
+    base.second = static_cast<std::uint16_t>(second);
+    base.hundredths = static_cast<std::uint16_t>(hundredths);
+    clock_base_ = base;
+    now_us_ = 0;
+}
+
+void ScriptHost::advance_ms(double ms) {
+    now_us_ += static_cast<std::uint64_t>(ms * 1000.0 + 0.5);
+}
+
+pc::LocalTime ScriptHost::local_time() {
+    const pc::LocalTime& b = clock_base_;
+    const std::int64_t base_day = days_from_civil(b.year, b.month, b.day);
+    const std::int64_t base_cs =
+        ((b.hour * 60LL + b.minute) * 60LL + b.second) * 100LL + b.hundredths;
+    const std::int64_t cs = base_cs + static_cast<std::int64_t>(now_us_ / 10000);
+    const std::int64_t day = base_day + cs / 8'640'000;
+    const std::int64_t in_day = cs % 8'640'000;
+    pc::LocalTime t;
+    civil_from_days(day, t.year, t.month, t.day);
+    t.day_of_week = static_cast<std::uint16_t>(((day % 7) + 11) % 7);  // 1 January 1970: Thursday
+    t.hour = static_cast<std::uint16_t>(in_day / 360000);
+    t.minute = static_cast<std::uint16_t>(in_day / 6000 % 60);
+    t.second = static_cast<std::uint16_t>(in_day / 100 % 60);
+    t.hundredths = static_cast<std::uint16_t>(in_day % 100);
+    return t;
+}
+
+void ScriptHost::set_start_screen(std::uint8_t mode, const std::vector<Text>& rows,
+                                  std::uint8_t attr, int cursor_column, int cursor_row,
+                                  int row_count) {
+    auto& video = machine_.video();
+    video.set_mode(mode);
+    video.set_rows(row_count);
+    for (int r = 0; r < video.rows(); ++r) {
+        const Text line = r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : Text();
+        for (int c = 0; c < video.columns(); ++c) {
+            const auto ch = c < static_cast<int>(line.size())
+                                ? static_cast<std::uint8_t>(line[static_cast<std::size_t>(c)])
+                                : std::uint8_t{' '};
+            video.set_cell(c, r, pc::Cell{ch, attr});
+        }
+    }
+    video.set_cursor(cursor_column, cursor_row);
+}
+
+void ScriptHost::type(const Text& codes) {
+    for (const char c : codes) machine_.keyboard().push({static_cast<std::uint8_t>(c), 0});
+}
+
+void ScriptHost::press_extended(std::uint8_t scan) { machine_.keyboard().push({0, scan}); }
+
+void ScriptHost::mouse_at(int column, int row) {
+    machine_.mouse().move_to_cell(column, row, machine_.video().columns());
+}
+
+void ScriptHost::mouse_buttons(std::uint16_t buttons) {
+    machine_.mouse().set_buttons(buttons);
+    release_after_reads_ = -1;
+}
+
+void ScriptHost::click_at(int column, int row) {
+    mouse_at(column, row);
+    machine_.mouse().set_buttons(pc::BUTTON_LEFT);
+    release_after_reads_ = 1;
+}
+
+void ScriptHost::at_ms(double time_ms, std::function<void(ScriptHost&)> action) {
+    scheduled_.push_back(
+        {static_cast<std::uint64_t>(time_ms * 1000.0 + 0.5), scheduled_order_++, std::move(action)});
+    std::stable_sort(scheduled_.begin(), scheduled_.end(), [](const auto& a, const auto& b) {
+        return a.time_us != b.time_us ? a.time_us < b.time_us : a.order < b.order;
+    });
+}
+
+void ScriptHost::run_due_actions() {
+    while (!scheduled_.empty() && scheduled_.front().time_us <= now_us_) {
+        auto action = std::move(scheduled_.front().action);
+        scheduled_.erase(scheduled_.begin());
+        action(*this);
+    }
+}
+
+bool ScriptHost::run_next_action() {
+    if (scheduled_.empty()) return false;
+    now_us_ = std::max(now_us_, scheduled_.front().time_us);
+    run_due_actions();
+    return true;
+}
+
+void ScriptHost::take_records() {
+    bells_ += machine_.take_bells();
+    for (const pc::SpeakerChange& change : machine_.speaker().take_changes()) {
+        speaker_changes_.push_back(change);
+        if (!tones_.empty() && tones_.back().length_ms < 0) {
+            tones_.back().length_ms =
+                static_cast<double>(change.time_us) / 1000.0 - tones_.back().start_ms;
+        }
+        if (change.hz != 0) {
+            tones_.push_back({change.hz, static_cast<double>(change.time_us) / 1000.0, -1});
+        }
+    }
+}
+
+void ScriptHost::count_sync() {
+    if (++syncs_ > max_syncs) throw ScriptExhausted("the program polled past the script's limit");
+}
+
+void ScriptHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
+    take_records();
+    switch (why) {
+        case pc::SyncReason::poll:
+            count_sync();
+            ++polls_;
+            now_us_ += poll_step_us;
+            if (release_after_reads_ == 0) {
+                pc.mouse().set_buttons(0);
+                release_after_reads_ = -1;
+            } else if (release_after_reads_ > 0) {
+                --release_after_reads_;
+            }
+            run_due_actions();
+            if (on_sync) on_sync(*this, why);
+            break;
+        case pc::SyncReason::key_wait:
+            count_sync();
+            if (on_sync) on_sync(*this, why);
+            while (pc.keyboard().empty() && !pc.break_pending()) {
+                if (!run_next_action()) throw ScriptExhausted("the program waits for a key");
+            }
+            break;
+        case pc::SyncReason::delay:
+            // Actions due during the delay run at their own times, then the clock reaches the
+            // deadline.
+            while (!scheduled_.empty() && scheduled_.front().time_us <= deadline_us) {
+                run_next_action();
+            }
+            now_us_ = std::max(now_us_, deadline_us);
+            if (on_sync) on_sync(*this, why);
+            break;
+        case pc::SyncReason::stop:
+            break;
+    }
+    take_records();
+}
+
+int ScriptHost::run(std::vector<Text> arguments) {
+    exit_code_ = run_program(machine_, std::move(arguments));
+    take_records();
+    return *exit_code_;
+}
+
+}  // namespace nb::host

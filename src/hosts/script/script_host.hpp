@@ -1,0 +1,106 @@
+// A host for tests: a fake clock and calendar, a chosen start screen, scripted keys and mouse,
+// and records of tones, bells and the exit code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "devices/text.hpp"
+#include "pc/machine.hpp"
+
+namespace nb::host {
+
+// A tone the speaker played: its frequency, when it started and how long it lasted, in ms
+// of the fake clock.
+struct Tone {
+    std::uint16_t hz = 0;
+    double start_ms = 0;
+    double length_ms = 0;
+    friend bool operator==(const Tone&, const Tone&) = default;
+};
+
+// The script ran out: the program waits for a key that no one will type, or polls forever.
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class ScriptHost : public pc::Host {
+public:
+    ScriptHost();
+
+    pc::Machine& pc() { return machine_; }
+
+    // ---- the clock: fake microseconds from 0, which the local time is counted from
+    void set_clock(const pc::LocalTime& at_zero) { clock_base_ = at_zero; }
+    void set_time_of_day(int hour, int minute, int second, int hundredths);
+    void advance_ms(double ms);
+    double now_ms() const { return static_cast<double>(now_us_) / 1000.0; }
+    // How far the clock moves on by itself at each poll of keyboard or mouse.
+    std::uint64_t poll_step_us = 1000;
+    // A poll or key wait beyond this many stops the test: the program would run forever.
+    std::uint64_t max_syncs = 5'000'000;
+
+    // ---- the start screen: mode, rows, text rows (code page 437), one attribute, cursor
+    void set_start_screen(std::uint8_t mode, const std::vector<Text>& rows, std::uint8_t attr,
+                          int cursor_column, int cursor_row, int row_count = 25);
+
+    // ---- input
+    void type(const Text& codes);             // plain keys, one code each
+    void press_extended(std::uint8_t scan);   // 0 then the scan code
+    void mouse_at(int column, int row);       // the cell under the pointer, 0-based
+    void mouse_buttons(std::uint16_t buttons);
+    void click_at(int column, int row);       // button down over the cell, up after one read
+    void set_mouse_installed(bool installed) { machine_.mouse().set_installed(installed); }
+    void set_free_memory(std::uint32_t bytes) { machine_.set_largest_free_block(bytes); }
+    void press_break() { machine_.request_break(); }
+
+    // Something to do when the fake clock reaches a time (ms), or at every hand-over.
+    void at_ms(double time_ms, std::function<void(ScriptHost&)> action);
+    std::function<void(ScriptHost&, pc::SyncReason)> on_sync;
+
+    // ---- running the program
+    int run(std::vector<Text> arguments = {});
+
+    // ---- records
+    const std::vector<Tone>& tones() const { return tones_; }
+    unsigned bells() const { return bells_; }
+    std::optional<int> exit_code() const { return exit_code_; }
+    std::uint64_t polls() const { return polls_; }
+    // The speaker's changes, in order, with their times in µs of the fake clock.
+    const std::vector<pc::SpeakerChange>& speaker_changes() const { return speaker_changes_; }
+
+    // pc::Host
+    std::uint64_t now_us() override { return now_us_; }
+    pc::LocalTime local_time() override;
+    void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
+
+private:
+    struct Scheduled {
+        std::uint64_t time_us;
+        std::uint64_t order;
+        std::function<void(ScriptHost&)> action;
+    };
+    void run_due_actions();
+    bool run_next_action();
+    void take_records();
+    void count_sync();
+
+    pc::Machine machine_;
+    std::uint64_t now_us_ = 0;
+    pc::LocalTime clock_base_;
+    std::vector<Scheduled> scheduled_;
+    std::uint64_t scheduled_order_ = 0;
+    int release_after_reads_ = -1;
+    std::vector<Tone> tones_;
+    std::vector<pc::SpeakerChange> speaker_changes_;
+    unsigned bells_ = 0;
+    std::optional<int> exit_code_;
+    std::uint64_t polls_ = 0;
+    std::uint64_t syncs_ = 0;
+};
+
+}  // namespace nb::host

@@ -1,0 +1,95 @@
+// The colour text adapter: modes 1, 3 and 7, screen memory, cursor and attribute mode.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace nb::pc {
+
+// Video modes the adapter knows.
+enum VideoMode : std::uint8_t {
+    MODE_40X25_COLOUR = 1,
+    MODE_80X25_COLOUR = 3,
+    MODE_80X25_MONO = 7,
+};
+
+// Screen memory segments. Mode 7 is decoded at B000h, every colour mode at B800h; the other
+// segment reads as FFh (nothing answers there) and ignores writes.
+inline constexpr std::uint16_t SEGMENT_MONO = 0xB000;
+inline constexpr std::uint16_t SEGMENT_COLOUR = 0xB800;
+inline constexpr std::size_t VIDEO_MEMORY_BYTES = 0x8000;  // 32 KiB: 80 x 50 cells and more
+
+// A cell in screen memory: the character byte, then the attribute byte
+// (bits 0-3 foreground, 4-6 background, 7 blink or bright background).
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+inline constexpr std::uint8_t ATTR_NORMAL = 0x07;  // light grey on black, what a mode set clears to
+inline constexpr std::uint8_t CURSOR_HIDDEN_BIT = 0x20;  // bit 5 of the start scan line
+
+class VideoAdapter {
+public:
+    VideoAdapter();
+
+    // Mode set: the screen cleared to blanks in light grey on black, cursor to the upper left
+    // with the mode's default shape, the attribute's top bit back to blinking.
+    void set_mode(std::uint8_t mode);
+    // A start screen with more (or fewer) rows than 25, as a host may have found it.
+    void set_rows(int rows);
+
+    std::uint8_t mode() const { return mode_; }
+    int columns() const { return mode_ == MODE_40X25_COLOUR ? 40 : 80; }
+    int rows() const { return rows_; }
+    std::uint16_t segment() const { return mode_ == MODE_80X25_MONO ? SEGMENT_MONO : SEGMENT_COLOUR; }
+
+    // Cells in 0-based column and row of the visible page.
+    Cell cell(int column, int row) const;
+    void set_cell(int column, int row, Cell value);
+    void set_char(int column, int row, std::uint8_t ch);
+    // Scroll the rectangle up by `lines` rows (0 or more than its height: blank it), new rows in
+    // `attr`; the BIOS scroll service.
+    void scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t attr);
+    void scroll_down(int left, int top, int right, int bottom, int lines, std::uint8_t attr);
+
+    // Screen memory as the processor sees it at segment:offset.
+    std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) const;
+    void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+    std::span<const std::uint8_t> memory() const { return memory_; }
+
+    // The cursor, 0-based, and its shape in scan lines.
+    int cursor_column() const { return cursor_column_; }
+    int cursor_row() const { return cursor_row_; }
+    void set_cursor(int column, int row);
+    std::uint8_t cursor_start() const { return cursor_start_; }
+    std::uint8_t cursor_end() const { return cursor_end_; }
+    void set_cursor_shape(std::uint8_t start, std::uint8_t end);
+    bool cursor_visible() const { return (cursor_start_ & CURSOR_HIDDEN_BIT) == 0; }
+
+    // Attribute bit 7: true while it means blink, false while it selects a bright background.
+    bool blink() const { return blink_; }
+    void set_blink(bool on) { blink_ = on; }
+
+    // Counts the changes a presenter would show; a host compares it with the count it last drew.
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    std::size_t offset_of(int column, int row) const;
+    bool mapped(std::uint16_t segment) const { return segment == this->segment(); }
+
+    std::array<std::uint8_t, VIDEO_MEMORY_BYTES> memory_{};
+    std::uint8_t mode_ = MODE_80X25_COLOUR;
+    int rows_ = 25;
+    int cursor_column_ = 0;
+    int cursor_row_ = 0;
+    std::uint8_t cursor_start_ = 6;
+    std::uint8_t cursor_end_ = 7;
+    bool blink_ = true;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace nb::pc
