@@ -212,6 +212,7 @@ void Machine::mouse_driver(Registers& r) {
         case 0x0002: mouse_.hide(); break;
         case 0x0003:  // position and buttons: BX buttons, CX horizontal, DX vertical
             poll();
+            mouse_.count_read();
             r.bx = mouse_.buttons();
             r.cx = mouse_.x();
             r.dx = mouse_.y();

@@ -59,6 +59,10 @@ public:
     std::uint16_t y() const { return y_; }
     std::uint16_t buttons() const { return buttons_; }
     bool pointer_shown() const { return visibility_ >= 0; }
+    // How many times the program has read position and buttons (function 3), so a host can keep
+    // a short press visible until the program has seen it.
+    std::uint64_t reads() const { return reads_; }
+    void count_read() { ++reads_; }
 
     // Driver functions, as interrupt 33h reaches them.
     void reset(int columns_on_screen);
@@ -72,6 +76,7 @@ private:
     std::uint16_t y_ = 0;
     std::uint16_t buttons_ = 0;
     int visibility_ = -1;  // the pointer shows while this is 0; reset hides it (-1)
+    std::uint64_t reads_ = 0;
 };
 
 // A change of the speaker: on at hz, or off (hz 0), at a time on the host's monotonic clock.
