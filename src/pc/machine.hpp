@@ -28,10 +28,16 @@ public:
     std::size_t size() const { return buffer_.size(); }
     KeyEntry front() const { return buffer_.front(); }
     KeyEntry pop();
-    void flush() { buffer_.clear(); }
+    void flush() {
+        buffer_.clear();
+        ++flushes_;
+    }
+    // How many times the buffer was emptied, so a host can discard the keys it still holds.
+    std::uint64_t flushes() const { return flushes_; }
 
 private:
     std::deque<KeyEntry> buffer_;
+    std::uint64_t flushes_ = 0;
 };
 
 // Mouse buttons in the driver's button word.

@@ -1,0 +1,24 @@
+// The host's own options, GNU style, taken out of the argument list before the program reads
+// its command line. Everything else, unknown "--" words included, stays for the program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nb::host {
+
+struct HostOptions {
+    bool version = false;                      // --version
+    bool sound = true;                         // --no-sound turns it off
+    std::string record_sound;                  // --record-sound=FILE
+    std::optional<std::uint32_t> free_memory;  // --free-memory=BYTES
+    std::vector<std::string> program_arguments;
+    std::string error;  // what was wrong, if anything
+};
+
+// `--help` asks for the program's help screen and so becomes "/?" where it stood.
+HostOptions parse_host_options(const std::vector<std::string>& arguments);
+
+}  // namespace nb::host

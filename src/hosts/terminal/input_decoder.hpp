@@ -1,0 +1,148 @@
+// Terminal input bytes -> the keys and mouse reports they stand for.
+//
+// The decoder knows the byte sequences of xterm and its kin (VT220 and Linux console function
+// keys, SS3 and CSI cursor keys, X10 and SGR mouse reports) and takes the terminal's own key
+// strings from terminfo on top. It does no I/O and reads no clock: the caller says when bytes
+// arrived and when time has passed, so a lone Escape is told from the start of a sequence by a
+// timeout the tests can step over without sleeping.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nb::host {
+
+// PC scan codes of the extended keys a terminal can send (the code is 0 for these).
+enum class Scan : std::uint8_t {
+    f1 = 0x3B,
+    f2 = 0x3C,
+    f3 = 0x3D,
+    f4 = 0x3E,
+    f5 = 0x3F,
+    f6 = 0x40,
+    f7 = 0x41,
+    f8 = 0x42,
+    f9 = 0x43,
+    f10 = 0x44,
+    home = 0x47,
+    up = 0x48,
+    page_up = 0x49,
+    left = 0x4B,
+    right = 0x4D,
+    end = 0x4F,
+    down = 0x50,
+    page_down = 0x51,
+    insert = 0x52,
+    del = 0x53,
+    f11 = 0x85,
+    f12 = 0x86,
+};
+
+enum class MouseAction : std::uint8_t { press, release, motion };
+
+// Which button a mouse report names. X10 reports say only "released", not which button.
+enum class MouseButton : std::uint8_t { left, middle, right, none };
+
+struct KeyInput {
+    std::uint8_t code = 0;  // code page 437 code; 0 for an extended key
+    std::uint8_t scan = 0;  // the scan code of an extended key, else 0
+    friend bool operator==(const KeyInput&, const KeyInput&) = default;
+};
+
+struct MouseInput {
+    MouseAction action = MouseAction::press;
+    MouseButton button = MouseButton::none;
+    int column = 0;  // terminal cell, 0-based
+    int row = 0;
+    friend bool operator==(const MouseInput&, const MouseInput&) = default;
+};
+
+struct InputEvent {
+    enum class Kind : std::uint8_t { key, mouse };
+    Kind kind = Kind::key;
+    KeyInput key;
+    MouseInput mouse;
+    friend bool operator==(const InputEvent&, const InputEvent&) = default;
+
+    static InputEvent of_key(std::uint8_t code, std::uint8_t scan = 0) {
+        InputEvent e;
+        e.key = {code, scan};
+        return e;
+    }
+    static InputEvent of_mouse(MouseAction action, MouseButton button, int column, int row) {
+        InputEvent e;
+        e.kind = Kind::mouse;
+        e.mouse = {action, button, column, row};
+        return e;
+    }
+};
+
+// A key string from terminfo and the scan code it stands for.
+struct KeyString {
+    std::string bytes;
+    Scan scan;
+};
+
+class InputDecoder {
+  public:
+    // A lone Escape becomes the Escape key once this long has passed without a next byte.
+    static constexpr std::uint64_t ESCAPE_TIMEOUT_US = 25'000;
+    // An unfinished sequence (a mouse report cut in two by the line, say) is given up after this.
+    static constexpr std::uint64_t SEQUENCE_TIMEOUT_US = 500'000;
+    // A sequence longer than this is no sequence the decoder knows; it is skipped to its end.
+    static constexpr std::size_t MAX_SEQUENCE_BYTES = 32;
+
+    explicit InputDecoder(std::vector<KeyString> terminal_keys = {},
+                          std::uint64_t escape_timeout_us = ESCAPE_TIMEOUT_US,
+                          std::uint64_t sequence_timeout_us = SEQUENCE_TIMEOUT_US);
+
+    // Bytes that arrived at now_us. Events they complete are appended to `out`.
+    void feed(std::span<const std::uint8_t> bytes, std::uint64_t now_us,
+              std::vector<InputEvent>& out);
+    // Time has passed up to now_us with no more bytes: what waits past its timeout is decided.
+    void expire(std::uint64_t now_us, std::vector<InputEvent>& out);
+    // When expire() next has something to decide, if bytes wait.
+    std::optional<std::uint64_t> deadline_us() const;
+    bool waiting() const { return !pending_.empty(); }
+
+  private:
+    enum class State : std::uint8_t {
+        ground,  // no bytes wait
+        escape,  // ESC seen
+        csi,     // ESC [ and parameters so far
+        ss3,     // ESC O
+        x10,     // ESC [ M and up to two of its three bytes
+        utf8,    // a UTF-8 lead byte and some continuation bytes
+        skip,    // an overlong or broken sequence: bytes are dropped up to its final byte
+    };
+
+    void take(std::uint8_t byte, std::vector<InputEvent>& out);
+    void ground_byte(std::uint8_t byte, std::vector<InputEvent>& out);
+    void finish_csi(std::vector<InputEvent>& out);
+    void finish_ss3(std::uint8_t final_byte, std::vector<InputEvent>& out);
+    void finish_x10(std::vector<InputEvent>& out);
+    void finish_utf8(std::vector<InputEvent>& out);
+    bool match_terminal_key(const std::string& seq, std::vector<InputEvent>& out);
+    void reset() {
+        state_ = State::ground;
+        pending_.clear();
+    }
+
+    std::vector<KeyString> terminal_keys_;
+    std::uint64_t escape_timeout_us_;
+    std::uint64_t sequence_timeout_us_;
+    State state_ = State::ground;
+    std::string pending_;
+    std::size_t utf8_length_ = 0;
+    std::uint64_t last_byte_us_ = 0;
+};
+
+// Every event of `bytes` fed at time 0 and then left to time out; a convenience for tests and
+// the fuzzer.
+std::vector<InputEvent> decode_all(std::span<const std::uint8_t> bytes);
+
+}  // namespace nb::host

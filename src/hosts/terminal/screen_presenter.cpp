@@ -1,0 +1,161 @@
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include "hosts/terminal/screen_presenter.hpp"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cwchar>
+
+namespace nb::host {
+
+namespace {
+
+attr_t attributes_of(const TermStyle& s) {
+    attr_t a = A_NORMAL;
+    if (s.bold) a |= A_BOLD;
+    if (s.blink) a |= A_BLINK;
+    if (s.reverse) a |= A_REVERSE;
+    return a;
+}
+
+void put(int row, int column, char32_t ch, attr_t attrs, int pair) {
+    std::array<wchar_t, 2> text = {static_cast<wchar_t>(ch), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text.data(), attrs, 0, &pair);
+    mvwadd_wch(stdscr, row, column, &cell);
+}
+
+}  // namespace
+
+ScreenPresenter::ScreenPresenter(const TermCaps& caps, std::string term, int in_fd, int out_fd)
+    : caps_(caps), term_(std::move(term)), in_fd_(in_fd), out_fd_(out_fd) {}
+
+ScreenPresenter::~ScreenPresenter() {
+    stop();
+    if (screen_ != nullptr) delscreen(screen_);
+    if (out_ != nullptr) std::fclose(out_);
+    if (in_ != nullptr) std::fclose(in_);
+}
+
+bool ScreenPresenter::start(int columns, int rows) {
+    if (active_) return true;
+    if (!caps_.known || !caps_.cursor_addressing) return false;
+    if (screen_ == nullptr) {
+        // ncurses writes through its own stream and never reads: the host reads the input.
+        out_ = fdopen(dup(out_fd_), "w");
+        in_ = fdopen(dup(in_fd_), "r");
+        if (out_ == nullptr || in_ == nullptr) return false;
+        screen_ = newterm(term_.c_str(), out_, in_);
+        if (screen_ == nullptr) return false;
+        set_term(screen_);
+        typeahead(-1);  // waiting input must not hold back the picture
+        nonl();
+        if (caps_.depth != ColourDepth::none && has_colors()) {
+            start_color();
+            use_default_colors();
+        }
+    }
+    active_ = true;
+    dirty_ = true;
+    resize(columns, rows);
+    clearok(curscr, TRUE);
+    return true;
+}
+
+void ScreenPresenter::stop() {
+    if (!active_) return;
+    active_ = false;
+    curs_set(1);
+    endwin();
+}
+
+void ScreenPresenter::resize(int columns, int rows) {
+    columns_ = std::max(columns, 1);
+    rows_ = std::max(rows, 1);
+    if (active_) {
+        resizeterm(rows_, columns_);
+        clearok(curscr, TRUE);
+    }
+    dirty_ = true;
+}
+
+int ScreenPresenter::pair_for(const TermStyle& style) {
+    if (caps_.depth == ColourDepth::none) return 0;
+    const auto key = std::make_pair(style.fg, style.bg);
+    const auto it = pairs_.find(key);
+    if (it != pairs_.end()) return it->second;
+    const int pair = alloc_pair(style.fg, style.bg);
+    pairs_[key] = std::max(pair, 0);
+    return std::max(pair, 0);
+}
+
+void ScreenPresenter::present(const pc::VideoAdapter& video) {
+    if (!active_) return;
+    if (!dirty_ && video.generation() == generation_) return;
+    generation_ = video.generation();
+    dirty_ = false;
+    layout_ = layout_for(columns_, rows_, video.columns(), video.rows());
+    if (layout_.fits) {
+        draw(video);
+    } else {
+        draw_notice(video);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void ScreenPresenter::draw(const pc::VideoAdapter& video) {
+    werase(stdscr);
+    const bool doubled = layout_.cell_width == 2;
+    for (int r = 0; r < layout_.rows_shown; ++r) {
+        const int y = layout_.origin_row + r;
+        for (int c = 0; c < video.columns(); ++c) {
+            const pc::Cell cell = video.cell(c, r);
+            const TermStyle style = style_of(cell.attr, video.blink(), caps_.depth);
+            const attr_t attrs = attributes_of(style);
+            const int pair = pair_for(style);
+            const int x = layout_.origin_column + c * layout_.cell_width;
+            if (!doubled) {
+                put(y, x, single_glyph(cell.ch), attrs, pair);
+                continue;
+            }
+            const DoubledGlyph g = doubled_glyph(cell.ch);
+            put(y, x, g.first, attrs, pair);
+            if (g.second != 0) put(y, x + 1, g.second, attrs, pair);
+        }
+    }
+    const int cursor_x = layout_.origin_column + video.cursor_column() * layout_.cell_width;
+    const int cursor_y = layout_.origin_row + video.cursor_row();
+    if (video.cursor_visible() && video.cursor_row() < layout_.rows_shown) {
+        curs_set(1);
+        wmove(stdscr, cursor_y, cursor_x);
+        leaveok(stdscr, FALSE);
+    } else {
+        curs_set(0);
+        leaveok(stdscr, TRUE);
+    }
+}
+
+void ScreenPresenter::draw_notice(const pc::VideoAdapter& video) {
+    werase(stdscr);
+    curs_set(0);
+    leaveok(stdscr, TRUE);
+    const int need_columns = video.columns();
+    const int need_rows = std::min(video.rows(), SMALLEST_ROWS);
+    const std::array<std::string, 3> lines = {
+        "Please enlarge the terminal",
+        "to at least " + std::to_string(need_columns) + " x " + std::to_string(need_rows) + ".",
+        "Now " + std::to_string(columns_) + " x " + std::to_string(rows_) + ".",
+    };
+    const int top = std::max(0, (rows_ - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string text = lines[i].substr(0, static_cast<std::size_t>(columns_));
+        const int left = std::max(0, (columns_ - static_cast<int>(text.size())) / 2);
+        mvwaddstr(stdscr, top + static_cast<int>(i), left, text.c_str());
+    }
+}
+
+}  // namespace nb::host

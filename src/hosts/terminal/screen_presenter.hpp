@@ -1,0 +1,59 @@
+// The PC's screen on the terminal's alternate screen, through ncurses: it sends only the cells
+// that changed, in the colours the terminal has. The PC's screen stands centred; a terminal too
+// small for it shows a notice instead until it is made larger.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "hosts/terminal/cell_mapping.hpp"
+#include "hosts/terminal/terminfo.hpp"
+#include "pc/video.hpp"
+
+struct screen;  // ncurses' SCREEN
+
+namespace nb::host {
+
+class ScreenPresenter {
+  public:
+    ScreenPresenter(const TermCaps& caps, std::string term, int in_fd, int out_fd);
+    ~ScreenPresenter();
+    ScreenPresenter(const ScreenPresenter&) = delete;
+    ScreenPresenter& operator=(const ScreenPresenter&) = delete;
+
+    // Enters full-screen presentation (the alternate screen); false if the terminal has none.
+    bool start(int columns, int rows);
+    // Leaves it: the normal screen and its cursor come back.
+    void stop();
+    bool active() const { return active_; }
+
+    void resize(int columns, int rows);
+    // Draws the PC's screen if it changed since the last call (or after a resize).
+    void present(const pc::VideoAdapter& video);
+    const Layout& layout() const { return layout_; }
+
+  private:
+    void draw(const pc::VideoAdapter& video);
+    void draw_notice(const pc::VideoAdapter& video);
+    int pair_for(const TermStyle& style);
+
+    const TermCaps& caps_;
+    std::string term_;
+    int in_fd_;
+    int out_fd_;
+    std::FILE* out_ = nullptr;
+    std::FILE* in_ = nullptr;
+    screen* screen_ = nullptr;
+    bool active_ = false;
+    bool dirty_ = true;
+    std::uint64_t generation_ = 0;
+    int columns_ = 80;
+    int rows_ = 24;
+    Layout layout_;
+    std::map<std::pair<int, int>, int> pairs_;
+};
+
+}  // namespace nb::host

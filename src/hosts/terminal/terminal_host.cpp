@@ -1,0 +1,307 @@
+#include "hosts/terminal/terminal_host.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <limits>
+
+#include "hosts/terminal/real_clock.hpp"
+#include "hosts/terminal/tty.hpp"
+#include "run/lifecycle.hpp"
+
+namespace nb::host {
+
+namespace {
+
+// Button-event tracking (1002: presses, releases and motion while a button is down) in the SGR
+// encoding (1006). A terminal without 1006 ignores it and reports in the X10 encoding, which
+// the decoder reads as well.
+constexpr std::string_view MOUSE_ON = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Cancels an escape sequence the process may have been cut off in the middle of.
+constexpr std::string_view CANCEL = "\x18";
+
+// The session ends under the program: the terminal went away or the process was told to stop.
+struct SessionEnd {
+    int exit_code;
+};
+
+constexpr int CLOSED_TERMINAL_EXIT = 128 + SIGHUP;
+
+std::uint16_t button_bit(MouseButton b) {
+    switch (b) {
+        case MouseButton::left:
+            return pc::BUTTON_LEFT;
+        case MouseButton::right:
+            return pc::BUTTON_RIGHT;
+        case MouseButton::middle:
+            return pc::BUTTON_MIDDLE;
+        case MouseButton::none:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutput* speaker)
+    : machine_(*this),
+      in_fd_(in_fd),
+      out_fd_(out_fd),
+      term_(std::move(term)),
+      speaker_(speaker),
+      caps_(load_term_caps(term_)),
+      decoder_(caps_.keys),
+      presenter_(caps_, term_, in_fd, out_fd),
+      plain_(caps_, pc::ATTR_NORMAL, 80) {}
+
+TerminalHost::~TerminalHost() = default;
+
+std::uint64_t TerminalHost::now_us() {
+    return monotonic_us();
+}
+
+pc::LocalTime TerminalHost::local_time() {
+    return local_time_now();
+}
+
+void TerminalHost::write_out(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void TerminalHost::query_size() {
+    winsize size{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+    }
+    plain_.set_terminal_columns(columns_);
+    presenter_.resize(columns_, rows_);
+}
+
+void TerminalHost::update_restore_sequence() {
+    std::string bytes(CANCEL);
+    if (mouse_reporting_) bytes += MOUSE_OFF;
+    bytes += caps_.sgr0;
+    bytes += caps_.cursor_normal;
+    if (presenter_.active()) bytes += caps_.exit_alternate;
+    tty::set_restore_sequence(bytes);
+}
+
+void TerminalHost::begin() {
+    tty::install_signal_handlers(out_fd_);
+    tty::enter_raw_mode(in_fd_);
+    update_restore_sequence();
+    // A terminal that does not report the mouse is a PC without a mouse driver.
+    machine_.mouse().set_installed(caps_.mouse);
+    query_size();
+    // The PC's cursor at the upper left stands for wherever the terminal's cursor is.
+    plain_.anchor(0, 0);
+}
+
+void TerminalHost::end(bool show_last_screen) {
+    std::string out;
+    const pc::VideoAdapter& video = machine_.video();
+    const bool doubled = video.columns() < 80 && video.columns() * 2 <= columns_;
+    if (presenter_.active()) {
+        leave_full_screen();
+        // The last PC screen stays readable in the normal screen, the cursor below it. A
+        // terminal without an alternate screen was drawn over: it starts afresh at the top.
+        if (show_last_screen) {
+            if (caps_.exit_alternate.empty()) out += caps_.clear_screen;
+            out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
+        }
+    } else if (full_screen_failed_ && show_last_screen) {
+        out += "\r" + screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
+    } else {
+        plain_.finish(out);
+    }
+    out += caps_.sgr0;
+    out += caps_.cursor_normal;
+    write_out(out);
+    tty::restore_modes();
+    tty::set_restore_sequence("");
+    tty::remove_signal_handlers();
+    if (speaker_ != nullptr) speaker_->finish(now_us());
+}
+
+int TerminalHost::run(std::vector<Text> arguments) {
+    begin();
+    int exit_code = 0;
+    bool show_last_screen = true;
+    try {
+        exit_code = run_program(machine_, std::move(arguments));
+    } catch (const SessionEnd& e) {
+        exit_code = e.exit_code;
+        show_last_screen = false;
+    }
+    end(show_last_screen);
+    return exit_code;
+}
+
+void TerminalHost::enter_full_screen() {
+    if (full_screen_failed_) return;
+    if (!presenter_.start(columns_, rows_)) {
+        full_screen_failed_ = true;
+        return;
+    }
+    if (machine_.mouse().installed()) {
+        write_out(std::string(MOUSE_ON));
+        mouse_reporting_ = true;
+    }
+    update_restore_sequence();
+}
+
+void TerminalHost::leave_full_screen() {
+    if (mouse_reporting_) {
+        write_out(std::string(MOUSE_OFF));
+        mouse_reporting_ = false;
+    }
+    presenter_.stop();
+    // Leaving the alternate screen puts the terminal's cursor back where it stood on entering.
+    plain_.forget_column();
+    update_restore_sequence();
+}
+
+void TerminalHost::update_screen() {
+    if (machine_.host_screen_showing()) {
+        if (presenter_.active()) leave_full_screen();
+        const std::vector<pc::ScreenEvent> events = machine_.take_journal();
+        if (!events.empty()) {
+            std::string out;
+            plain_.replay(events, out);
+            write_out(out);
+        }
+    } else {
+        if (!presenter_.active()) enter_full_screen();
+        presenter_.present(machine_.video());
+    }
+    if (machine_.take_bells() > 0) write_out(caps_.bell.empty() ? "\a" : caps_.bell);
+}
+
+void TerminalHost::take_signals() {
+    const tty::Signals s = tty::take_signals();
+    if (s.terminate != 0) throw SessionEnd{128 + s.terminate};
+    if (s.break_key) machine_.request_break();
+    if (s.resized) {
+        query_size();
+        presenter_.present(machine_.video());
+    }
+}
+
+void TerminalHost::apply_mouse(const MouseInput& m) {
+    if (!machine_.mouse().installed() || !presenter_.active()) return;
+    const PcCell cell = pc_cell_at(presenter_.layout(), m.column, m.row);
+    machine_.mouse().move_to_cell(cell.column, cell.row, machine_.video().columns());
+    const std::uint16_t bit = button_bit(m.button);
+    switch (m.action) {
+        case MouseAction::press:
+            held_ = static_cast<std::uint16_t>(held_ | bit);
+            latched_ = static_cast<std::uint16_t>(latched_ | bit);
+            latch_reads_ = machine_.mouse().reads();
+            break;
+        case MouseAction::release:
+            // An X10 release does not say which button: all of them are up then.
+            held_ = bit == 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(held_ & ~bit);
+            break;
+        case MouseAction::motion:
+            break;
+    }
+}
+
+void TerminalHost::apply(const std::vector<InputEvent>& events, bool discard_keys) {
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::mouse) {
+            apply_mouse(e.mouse);
+        } else if (!discard_keys) {
+            machine_.keyboard().push({e.key.code, e.key.scan});
+        }
+    }
+}
+
+void TerminalHost::read_input(bool discard_keys) {
+    std::array<std::uint8_t, 4096> buffer{};
+    const ssize_t n = read(in_fd_, buffer.data(), buffer.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) throw SessionEnd{CLOSED_TERMINAL_EXIT};
+    std::vector<InputEvent> events;
+    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now_us(), events);
+    apply(events, discard_keys);
+}
+
+bool TerminalHost::wait_for_input(std::uint64_t until_us) {
+    if (const auto due = decoder_.deadline_us()) until_us = std::min(until_us, *due);
+    const std::uint64_t now = now_us();
+    std::array<pollfd, 2> fds = {{{in_fd_, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0}}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    int ready = 0;
+    if (until_us == std::numeric_limits<std::uint64_t>::max()) {
+        ready = ppoll(fds.data(), count, nullptr, nullptr);
+    } else {
+        const std::uint64_t wait = until_us > now ? until_us - now : 0;
+        const timespec timeout{static_cast<time_t>(wait / 1'000'000),
+                               static_cast<long>(wait % 1'000'000) * 1000};
+        ready = ppoll(fds.data(), count, &timeout, nullptr);
+    }
+    take_signals();
+    bool came = false;
+    if (ready > 0 && fds[0].revents != 0) {
+        read_input(false);
+        came = true;
+    }
+    std::vector<InputEvent> events;
+    decoder_.expire(now_us(), events);
+    apply(events, false);
+    return came || !events.empty();
+}
+
+void TerminalHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
+    take_signals();
+    if (speaker_ != nullptr) speaker_->changes(pc.speaker().take_changes(), now_us());
+
+    // A press stays visible until the program has read the mouse once after it.
+    if (latched_ != 0 && pc.mouse().reads() > latch_reads_) latched_ = 0;
+
+    // The program emptied its keyboard buffer: keys still on their way from the terminal go
+    // too. Mouse reports among them still count.
+    if (pc.keyboard().flushes() != flushes_seen_) {
+        flushes_seen_ = pc.keyboard().flushes();
+        pollfd fd{in_fd_, POLLIN, 0};
+        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) read_input(true);
+    }
+
+    update_screen();
+    constexpr std::uint64_t FOREVER = std::numeric_limits<std::uint64_t>::max();
+    switch (why) {
+        case pc::SyncReason::poll:
+            wait_for_input(now_us() + POLL_WAIT_US);
+            break;
+        case pc::SyncReason::key_wait:
+            while (pc.keyboard().empty() && !pc.break_pending()) {
+                wait_for_input(FOREVER);
+                update_screen();
+            }
+            break;
+        case pc::SyncReason::delay:
+            while (now_us() < deadline_us) wait_for_input(deadline_us);
+            break;
+        case pc::SyncReason::stop:
+            break;
+    }
+    pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));
+    if (speaker_ != nullptr) speaker_->changes(pc.speaker().take_changes(), now_us());
+}
+
+}  // namespace nb::host

@@ -1,0 +1,137 @@
+#include "hosts/terminal/terminfo.hpp"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+// term.h names every capability as a macro; these clash with the fields of TermCaps.
+#undef bell
+#undef cursor_normal
+#undef cursor_invisible
+#undef clear_screen
+
+namespace nb::host {
+
+namespace {
+
+// Without the padding ("$<5>", "$<2*/>") that slow terminals of old needed: a terminal
+// emulator never does, and the host writes the strings itself rather than through tputs.
+std::string without_padding(std::string s) {
+    for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
+        const std::size_t end = s.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string inside = s.substr(at + 2, end - at - 2);
+        if (inside.find_first_not_of("0123456789.*/") != std::string::npos || inside.empty()) {
+            at += 2;
+            continue;
+        }
+        s.erase(at, end - at + 1);
+    }
+    return s;
+}
+
+// A string capability, empty when the entry lacks it.
+std::string string_cap(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return without_padding(s);
+}
+
+std::string with_parameter(const std::string& cap, int n) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), n);
+    return s == nullptr ? std::string() : without_padding(s);
+}
+
+struct KeyCap {
+    const char* name;
+    Scan scan;
+};
+constexpr std::array<KeyCap, 22> KEY_CAPS = {{
+    {"kcuu1", Scan::up},    {"kcud1", Scan::down},    {"kcub1", Scan::left},
+    {"kcuf1", Scan::right}, {"khome", Scan::home},    {"kend", Scan::end},
+    {"kpp", Scan::page_up}, {"knp", Scan::page_down}, {"kich1", Scan::insert},
+    {"kdch1", Scan::del},   {"kf1", Scan::f1},        {"kf2", Scan::f2},
+    {"kf3", Scan::f3},      {"kf4", Scan::f4},        {"kf5", Scan::f5},
+    {"kf6", Scan::f6},      {"kf7", Scan::f7},        {"kf8", Scan::f8},
+    {"kf9", Scan::f9},      {"kf10", Scan::f10},      {"kf11", Scan::f11},
+    {"kf12", Scan::f12},
+}};
+
+}  // namespace
+
+std::string TermCaps::up(int n) const {
+    if (n <= 0) return {};
+    if (static_cast<std::size_t>(n) < cursor_up_n.size())
+        return cursor_up_n[static_cast<std::size_t>(n)];
+    std::string out;
+    for (int i = 0; i < n; ++i) out += cursor_up1;
+    return out;
+}
+
+std::string TermCaps::right(int n) const {
+    if (n <= 0) return {};
+    if (static_cast<std::size_t>(n) < cursor_right_n.size()) {
+        return cursor_right_n[static_cast<std::size_t>(n)];
+    }
+    std::string out;
+    for (int i = 0; i < n; ++i) out += cursor_right1;
+    return out;
+}
+
+std::string TermCaps::style(const TermStyle& s) const {
+    std::string out = sgr0;
+    if (s.bold) out += bold;
+    if (s.blink) out += blink;
+    if (s.reverse) out += reverse;
+    if (s.fg >= 0 && s.fg < 256) out += foreground[static_cast<std::size_t>(s.fg)];
+    if (s.bg >= 0 && s.bg < 256) out += background[static_cast<std::size_t>(s.bg)];
+    return out;
+}
+
+TermCaps load_term_caps(const std::string& term) {
+    TermCaps caps;
+    int error = 0;
+    // The entry is read for its strings only: no output goes through this terminal.
+    if (term.empty() || setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) return caps;
+    caps.known = true;
+    caps.cursor_addressing = !string_cap("cup").empty();
+    caps.mouse = !string_cap("kmous").empty();
+    const std::string setaf = string_cap("setaf");
+    const std::string setab = string_cap("setab");
+    const int colours = setaf.empty() ? 0 : std::min(tigetnum("colors"), 256);
+    caps.depth = colour_depth_for(colours);
+    caps.sgr0 = string_cap("sgr0");
+    caps.bold = string_cap("bold");
+    caps.blink = string_cap("blink");
+    caps.reverse = string_cap("rev");
+    caps.bell = string_cap("bel");
+    caps.cursor_normal = string_cap("cnorm");
+    caps.cursor_invisible = string_cap("civis");
+    caps.exit_alternate = string_cap("rmcup");
+    caps.clear_screen = string_cap("clear");
+    caps.cursor_up1 = string_cap("cuu1");
+    caps.cursor_right1 = string_cap("cuf1");
+    const std::string cuu = string_cap("cuu");
+    const std::string cuf = string_cap("cuf");
+    if (!cuu.empty()) {
+        for (int n = 0; n < 128; ++n) caps.cursor_up_n.push_back(with_parameter(cuu, n));
+    }
+    if (!cuf.empty()) {
+        for (int n = 0; n < 256; ++n) caps.cursor_right_n.push_back(with_parameter(cuf, n));
+    }
+    for (int c = 0; c < colours; ++c) {
+        caps.foreground[static_cast<std::size_t>(c)] = with_parameter(setaf, c);
+        caps.background[static_cast<std::size_t>(c)] = with_parameter(setab, c);
+    }
+    for (const KeyCap& k : KEY_CAPS) {
+        std::string bytes = string_cap(k.name);
+        if (!bytes.empty()) caps.keys.push_back({std::move(bytes), k.scan});
+    }
+    del_curterm(cur_term);  // also leaves cur_term empty
+    return caps;
+}
+
+}  // namespace nb::host

@@ -1,0 +1,162 @@
+#include "hosts/terminal/tty.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace nb::host::tty {
+
+namespace {
+
+// State the signal handlers read. The restore sequence is written into the buffer not in use
+// and then switched to, so a handler never sees half a sequence.
+constexpr std::size_t RESTORE_BYTES = 512;
+std::array<std::array<char, RESTORE_BYTES>, 2> restore_buffers{};
+std::array<std::size_t, 2> restore_lengths{};
+volatile sig_atomic_t restore_index = 0;
+
+int tty_fd = -1;
+int out_fd_for_signals = -1;
+bool modes_saved = false;
+termios saved_modes{};
+
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t break_flag = 0;
+volatile sig_atomic_t resize_flag = 0;
+volatile sig_atomic_t terminate_signal = 0;
+
+constexpr std::array<int, 2> BREAK_SIGNALS = {SIGINT, SIGQUIT};
+constexpr std::array<int, 2> TERMINATE_SIGNALS = {SIGTERM, SIGHUP};
+constexpr std::array<int, 4> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+void wake() {
+    const int saved_errno = errno;
+    if (wake_pipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(wake_pipe[1], &byte, 1);
+    }
+    errno = saved_errno;
+}
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void on_break(int) {
+    break_flag = 1;
+    wake();
+}
+
+void on_resize(int) {
+    resize_flag = 1;
+    wake();
+}
+
+void on_terminate(int signal_number) {
+    if (terminate_signal != 0) {
+        // Asked twice: the host is not getting round to it, so end here.
+        hand_back();
+        _exit(128 + signal_number);
+    }
+    terminate_signal = signal_number;
+    wake();
+}
+
+void on_crash(int signal_number) {
+    hand_back();
+    // The handler was installed to run once: the signal now does what it would have done.
+    raise(signal_number);
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+bool enter_raw_mode(int fd) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0) return false;
+    tty_fd = fd;
+    saved_modes = modes;
+    modes_saved = true;
+    cfmakeraw(&modes);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSAFLUSH, &modes) == 0;
+}
+
+void restore_modes() {
+    if (modes_saved) tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
+}
+
+void set_restore_sequence(std::string_view bytes) {
+    const int next = 1 - restore_index;
+    const std::size_t n = std::min(bytes.size(), RESTORE_BYTES);
+    std::memcpy(restore_buffers[static_cast<std::size_t>(next)].data(), bytes.data(), n);
+    restore_lengths[static_cast<std::size_t>(next)] = n;
+    restore_index = next;
+}
+
+void hand_back() {
+    const auto i = static_cast<std::size_t>(restore_index);
+    if (out_fd_for_signals >= 0) {
+        write_all(out_fd_for_signals, restore_buffers[i].data(), restore_lengths[i]);
+    }
+    if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
+}
+
+void install_signal_handlers(int out_fd) {
+    out_fd_for_signals = out_fd;
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+    }
+    for (const int s : BREAK_SIGNALS) install(s, on_break, 0);
+    for (const int s : TERMINATE_SIGNALS) install(s, on_terminate, 0);
+    install(SIGWINCH, on_resize, SA_RESTART);
+    for (const int s : CRASH_SIGNALS)
+        install(s, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+}
+
+void remove_signal_handlers() {
+    for (const int s : BREAK_SIGNALS) signal(s, SIG_DFL);
+    for (const int s : TERMINATE_SIGNALS) signal(s, SIG_DFL);
+    for (const int s : CRASH_SIGNALS) signal(s, SIG_DFL);
+    signal(SIGWINCH, SIG_DFL);
+}
+
+int wake_fd() {
+    return wake_pipe[0];
+}
+
+Signals take_signals() {
+    if (wake_pipe[0] >= 0) {
+        char sink[64];
+        while (read(wake_pipe[0], sink, sizeof sink) > 0) {
+        }
+    }
+    Signals s;
+    s.break_key = break_flag != 0;
+    s.resized = resize_flag != 0;
+    s.terminate = terminate_signal;
+    break_flag = 0;
+    resize_flag = 0;
+    return s;
+}
+
+}  // namespace nb::host::tty

@@ -1,0 +1,38 @@
+// The terminal device itself: raw mode and back, the bytes that hand the terminal back, and
+// the signals that reach the process while it owns the terminal. Signal handlers only set
+// flags and wake the host's wait, except where the process cannot go on: a crash, or a second
+// request to terminate.
+#pragma once
+
+#include <string_view>
+
+namespace nb::host::tty {
+
+// Saves the terminal's modes and switches to raw mode: no echo, no line editing, no signals
+// from keys (Ctrl-C arrives as byte 3), no output processing, reads that return each byte.
+bool enter_raw_mode(int fd);
+// The modes as found; what hand_back() and the signal handlers also do.
+void restore_modes();
+
+// The bytes that undo what the host has switched on (mouse reporting, alternate screen, hidden
+// cursor, colours). Kept ready for the signal handlers; safe to call at any time.
+void set_restore_sequence(std::string_view bytes);
+// Writes the restore sequence and puts the modes back. Async-signal-safe.
+void hand_back();
+
+// Handlers for the break key (SIGINT, SIGQUIT), resize (SIGWINCH), the end of the session
+// (SIGTERM, SIGHUP) and crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE).
+void install_signal_handlers(int out_fd);
+void remove_signal_handlers();
+// Becomes readable when a signal has arrived, to wake a wait on the terminal.
+int wake_fd();
+
+struct Signals {
+    bool break_key = false;
+    bool resized = false;
+    int terminate = 0;  // SIGTERM or SIGHUP, or 0
+};
+// The signals that arrived since the last call.
+Signals take_signals();
+
+}  // namespace nb::host::tty

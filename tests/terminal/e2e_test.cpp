@@ -1,0 +1,387 @@
+// The binary in a pseudo-terminal under libvterm: what a player sees, types and clicks, and the
+// terminal as it is handed back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pty_terminal.hpp"
+
+namespace nb::test {
+namespace {
+
+constexpr const char* BANNER =
+    "NUMBLITZ, a quick reaction game. Team Blitz, (Ver. 1.0) Tue 14-Apr-98";
+constexpr int YELLOW_256 = 227;
+constexpr int BLACK_256 = 16;
+
+// After every way out: the normal screen, no mouse reporting, a visible cursor.
+void expect_handed_back(const PtyTerminal& t) {
+    EXPECT_FALSE(t.alternate_screen()) << t.screen_text();
+    EXPECT_EQ(t.mouse_mode(), 0);
+    EXPECT_TRUE(t.cursor_visible());
+}
+
+// A shell line stands above where the program starts.
+void start_below_prompt(PtyTerminal& t, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env = {}) {
+    t.print("$ numblitz\r\n");
+    t.start(args, env);
+}
+
+TEST(TerminalReports, HelpScreenStaysInTheNormalScreenBelowThePrompt) {
+    for (const char* ask : {"/?", "--help", "?"}) {
+        SCOPED_TRACE(ask);
+        PtyTerminal t(80, 24);
+        start_below_prompt(t, {ask});
+        ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
+        expect_handed_back(t);
+        EXPECT_EQ(t.row_text(0), "$ numblitz");
+        EXPECT_EQ(t.row_text(1), BANNER);
+        EXPECT_EQ(t.row_text(5), "Usage: NUMBLITZ [?|/?|/h]");
+        EXPECT_EQ(t.row_text(6), "              Help ─┘");
+        EXPECT_EQ(t.row_text(8),
+                  "I wished to try out some Vellum Quill mouse programming routines. I");
+        EXPECT_EQ(t.row_text(11),
+                  "the grid as quickly as possible. That is all there is to this game.");
+        EXPECT_EQ(t.cursor_row(), 12);
+        EXPECT_EQ(t.cursor_column(), 0);
+        // Yellow on black, as the PC showed it; the blanks after the text in default colours.
+        EXPECT_EQ(t.cell(0, 1).fg, YELLOW_256);
+        EXPECT_EQ(t.cell(0, 1).bg, BLACK_256);
+        EXPECT_EQ(t.cell(79, 1).bg, -1);
+    }
+}
+
+TEST(TerminalReports, InvalidSwitchShowsArgumentsOnlyAsGlyphs) {
+    struct Case {
+        const char* argument;
+        const char* shown;
+    };
+    const std::array<Case, 4> cases = {{
+        {"/X", "Invalid switch /X"},
+        // An escape sequence typed on the command line shows as the glyphs of its bytes.
+        // (BEL rings the bell, as console output does, and shows nothing.)
+        {"/\x1b[2J\x1b]0;t\x07", "Invalid switch /←[2J←]0;t"},
+        {"/é½", "Invalid switch /é½"},  // code page 437 has these
+        {"/€✓", "Invalid switch /??"},  // and not these
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PtyTerminal t(80, 24);
+        start_below_prompt(t, {c.argument});
+        ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
+        expect_handed_back(t);
+        EXPECT_EQ(t.row_text(0), "$ numblitz");
+        EXPECT_EQ(t.row_text(1), BANNER);
+        EXPECT_EQ(t.row_text(5), c.shown);
+        EXPECT_EQ(t.cursor_row(), 6);
+    }
+}
+
+TEST(TerminalReports, ALongArgumentIsCutTo255Characters) {
+    PtyTerminal t(80, 24);
+    start_below_prompt(t, {"/" + std::string(400, 'a')});
+    ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
+    // "Invalid switch " and 255 characters wrap over four rows of 80.
+    std::string shown;
+    for (int r = 5; r <= 8; ++r) shown += t.row_text(r);
+    EXPECT_EQ(shown, "Invalid switch /" + std::string(254, 'a'));
+}
+
+TEST(TerminalReports, OutOfMemoryIsWrittenAtTheTerminalsCursor) {
+    PtyTerminal t(80, 24);
+    start_below_prompt(t, {"--free-memory=12194"});
+    ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
+    expect_handed_back(t);
+    EXPECT_EQ(t.row_text(0), "$ numblitz");
+    EXPECT_EQ(t.row_text(1), BANNER);
+    EXPECT_EQ(t.row_text(4), "");
+    EXPECT_EQ(t.row_text(5), "OUT OF MEMORY");
+    EXPECT_EQ(t.cursor_row(), 6);
+}
+
+TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
+    // vt100 has no alternate screen: the last screen is drawn afresh from the top. dumb cannot
+    // place the cursor at all: the last screen follows the prompt.
+    struct Case {
+        const char* term;
+        int message_row;
+    };
+    for (const Case c : {Case{"vt100", 0}, Case{"dumb", 1}}) {
+        SCOPED_TRACE(c.term);
+        PtyTerminal t(80, 24);
+        start_below_prompt(t, {}, {{"TERM", c.term}});
+        ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
+        expect_handed_back(t);
+        EXPECT_EQ(t.row_text(c.message_row),
+                  "ｈａｒｄｗａｒｅ／ｄｒｉｖｅｒ  ｎｏｔ  ｉｎｓｔａｌｌｅｄ")
+            << t.screen_text();
+        EXPECT_EQ(t.cursor_row(), c.message_row + 1);
+    }
+}
+
+TEST(TerminalReports, VersionIsOneLine) {
+    PtyTerminal t(80, 24);
+    t.start({"--version"});
+    ASSERT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.row_text(0), "NUMBLITZ 1.0");
+}
+
+// ---- the game
+
+// The game screen on an 80 x 24 terminal: the 40-column picture, two columns to a cell.
+struct Game {
+    PtyTerminal t{80, 24};
+    bool byte_at_a_time = false;
+
+    // Starts the game; false if this build has no game yet (the run goes straight to the
+    // farewell).
+    bool start(const std::map<std::string, std::string>& env = {}) {
+        start_below_prompt(t, {}, env);
+        return t.wait_for([&] {
+            return t.exited() || t.doubled_text(3).find("Target:") != std::string::npos;
+        }) && !t.exited();
+    }
+    // The frame of grid cell 1-16 (columns and rows 1-based, as the window table gives them).
+    static int cell_left(int cell) { return 1 + ((cell - 1) % 4) * 6; }
+    static int cell_top(int cell) { return 5 + ((cell - 1) / 4) * 5; }
+
+    // The number on a grid cell's second interior line, or -1.
+    std::optional<int> number_in(int cell) const {
+        const std::string row = t.doubled_text(cell_top(cell) + 1);
+        const auto from = static_cast<std::size_t>(cell_left(cell));
+        if (row.size() <= from) return std::nullopt;
+        const std::string inside = row.substr(from, 4);
+        try {
+            return std::stoi(inside);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    std::optional<int> target() const {
+        const std::string row = t.doubled_text(6);
+        if (row.size() <= 30) return std::nullopt;
+        try {
+            return std::stoi(row.substr(30, 9));
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    // Waits for a turn to be shown and gives the cell with the target.
+    int target_cell() {
+        int found = 0;
+        t.wait_for([&] {
+            const auto want = target();
+            if (!want) return false;
+            for (int cell = 1; cell <= 16; ++cell) {
+                if (number_in(cell) == want) found = cell;
+            }
+            return found != 0;
+        });
+        return found;
+    }
+    // A click on the middle of a grid cell: its second interior line, right half of its cell.
+    void click_cell(int cell) {
+        t.click((cell_left(cell) + 1) * 2 + 1, cell_top(cell) + 1, byte_at_a_time);
+    }
+    std::string box(int row) const {
+        const std::string r = t.doubled_text(row - 1);
+        return r.size() > 30 ? r.substr(30) : std::string();
+    }
+};
+
+TEST(TerminalGame, AFullGameEndsWithTheFarewellBelowThePrompt) {
+    for (const bool one_byte : {false, true}) {
+        SCOPED_TRACE(one_byte ? "one byte at a time" : "whole");
+        Game g;
+        g.byte_at_a_time = one_byte;
+        if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+        EXPECT_TRUE(g.t.alternate_screen());
+        EXPECT_EQ(g.t.mouse_mode(), 2);  // button-event tracking
+        EXPECT_FALSE(g.t.cursor_visible());
+
+        const int cell = g.target_cell();
+        ASSERT_NE(cell, 0) << g.t.screen_text();
+        g.click_cell(cell);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") != std::string::npos; }))
+            << g.t.screen_text();
+        EXPECT_NE(g.box(16).find('.'), std::string::npos) << "best time: " << g.box(16);
+
+        g.t.send("y\r", one_byte);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") == std::string::npos; }));
+        const int hit = g.target_cell();
+        g.click_cell(hit == 1 ? 2 : 1);  // a miss: the buzz, and the turn goes on
+        g.t.send("\x1b", one_byte);
+        ASSERT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        expect_handed_back(g.t);
+        EXPECT_EQ(g.t.row_text(0), "$ numblitz");
+        EXPECT_EQ(g.t.row_text(1), "");
+        EXPECT_EQ(g.t.row_text(2), BANNER);
+        EXPECT_EQ(g.t.row_text(5), "");
+        EXPECT_EQ(g.t.row_text(6).rfind(" Bye, bye ...  DATE: ", 0), 0u) << g.t.row_text(6);
+        EXPECT_NE(g.t.row_text(6).find("ELAPSED: "), std::string::npos);
+        EXPECT_EQ(g.t.cursor_row(), 7);
+        EXPECT_EQ(g.t.cursor_column(), 0);
+    }
+}
+
+TEST(TerminalGame, BackspaceAsDelErasesAtTheQuestion) {
+    for (const bool one_byte : {false, true}) {
+        SCOPED_TRACE(one_byte ? "one byte at a time" : "whole");
+        Game g;
+        g.byte_at_a_time = one_byte;
+        if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+        g.click_cell(g.target_cell());
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") != std::string::npos; }));
+        g.t.send("x", one_byte);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?x") != std::string::npos; }))
+            << g.t.screen_text();
+        // "x", erased, then "y": another turn, not the end.
+        g.t.send("\x7fy", one_byte);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?y") != std::string::npos; }))
+            << g.t.screen_text();
+        g.t.send("\r", one_byte);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") == std::string::npos; }));
+        EXPECT_FALSE(g.t.exited());
+        g.t.send("\x1b");
+        EXPECT_EQ(g.t.wait_exit(), 0);
+        expect_handed_back(g.t);
+    }
+}
+
+TEST(TerminalGame, SignalsEndTheGame) {
+    struct Case {
+        int signal;
+        int exit_code;
+        bool break_line;  // the console's "^C" on the game screen, kept in the normal screen
+    };
+    const std::array<Case, 4> cases = {{
+        {SIGINT, 255, true},
+        {SIGQUIT, 255, true},
+        {SIGTERM, 128 + SIGTERM, false},
+        {SIGHUP, 128 + SIGHUP, false},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        Game g;
+        if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+        ASSERT_NE(g.target_cell(), 0);
+        g.t.signal(c.signal);
+        EXPECT_EQ(g.t.wait_exit(), c.exit_code) << g.t.screen_text();
+        expect_handed_back(g.t);
+        EXPECT_EQ(g.t.contains("^C"), c.break_line) << g.t.screen_text();
+    }
+}
+
+TEST(TerminalGame, ACrashHandsTheTerminalBack) {
+    Game g;
+    if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+    ASSERT_NE(g.target_cell(), 0);
+    g.t.signal(SIGSEGV);
+    EXPECT_EQ(g.t.wait_exit(), 128 + SIGSEGV);
+    expect_handed_back(g.t);
+}
+
+TEST(TerminalGame, ASmallTerminalShowsANoticeUntilEnlarged) {
+    Game g;
+    g.t.resize(60, 20);
+    start_below_prompt(g.t, {});
+    if (!g.t.wait_for([&] { return g.t.exited() || g.t.contains("Please enlarge"); }) ||
+        g.t.exited()) {
+        GTEST_SKIP() << "this build has no game yet";
+    }
+    EXPECT_TRUE(g.t.contains("to at least 40 x 24."));
+    g.t.resize(80, 24);
+    g.t.signal(SIGWINCH);
+    EXPECT_TRUE(g.t.wait_for([&] {
+        return g.t.doubled_text(3).find("Target:") != std::string::npos;
+    })) << g.t.screen_text();
+    g.t.send("\x1b");
+    EXPECT_EQ(g.t.wait_exit(), 0);
+}
+
+TEST(TerminalGame, StartWithoutTheGameGivesTheFarewell) {
+    // With or without the game: Escape ends it, then the farewell follows the prompt.
+    Game g;
+    const bool game = g.start();
+    if (game) g.t.send("\x1b");
+    ASSERT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+    expect_handed_back(g.t);
+    EXPECT_EQ(g.t.row_text(0), "$ numblitz");
+    EXPECT_EQ(g.t.row_text(2), BANNER);
+    EXPECT_EQ(g.t.cursor_row(), 7);
+}
+
+// ---- not a terminal
+
+struct Piped {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+Piped run_piped(const std::vector<std::string>& args) {
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        std::vector<char*> argv{const_cast<char*>(NUMBLITZ_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(NUMBLITZ_BINARY, argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    Piped p;
+    for (const auto& [fd, into] :
+         {std::pair{out_pipe[0], &p.out}, std::pair{err_pipe[0], &p.err}}) {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0)
+            into->append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    p.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return p;
+}
+
+TEST(NotATerminal, ReportsArePlainText) {
+    const Piped help = run_piped({"/h"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(help.out.rfind(std::string(BANNER) + "\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\n              Help ─┘\n"), std::string::npos) << help.out;
+    EXPECT_TRUE(help.out.ends_with(
+        "\nthe grid as quickly as possible. That is all there is to this game.\n"))
+        << help.out;
+
+    const Piped invalid = run_piped({"/\x1b[31m"});
+    EXPECT_EQ(invalid.exit_code, 0);
+    EXPECT_EQ(invalid.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(invalid.out.find("\n\nInvalid switch /←[31m\n"), std::string::npos) << invalid.out;
+}
+
+TEST(NotATerminal, TheGameIsRefused) {
+    const Piped game = run_piped({"-h"});  // a plain argument: the game
+    EXPECT_NE(game.exit_code, 0);
+    EXPECT_EQ(game.out, "");
+    EXPECT_EQ(game.err.find('\n'), game.err.size() - 1) << game.err;
+}
+
+}  // namespace
+}  // namespace nb::test

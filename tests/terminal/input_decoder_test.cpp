@@ -1,0 +1,186 @@
+#include "hosts/terminal/input_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace nb::host {
+namespace {
+
+using E = InputEvent;
+using A = MouseAction;
+using B = MouseButton;
+
+std::uint8_t sc(Scan s) {
+    return static_cast<std::uint8_t>(s);
+}
+E key(std::uint8_t code) {
+    return E::of_key(code);
+}
+E ext(Scan s) {
+    return E::of_key(0, sc(s));
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Fed whole at one moment, then left to time out.
+std::vector<E> whole(const std::string& input) {
+    return decode_all(bytes_of(input));
+}
+
+// Fed one byte at a time, 1 ms apart (well inside the Escape timeout), then left to time out.
+std::vector<E> bytewise(const std::string& input) {
+    InputDecoder d;
+    std::vector<E> out;
+    std::uint64_t t = 0;
+    for (const char c : input) {
+        const auto b = static_cast<std::uint8_t>(c);
+        d.feed(std::span(&b, 1), t, out);
+        t += 1000;
+    }
+    d.expire(t + 10'000'000, out);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::vector<E> events;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"text", "a7 ~", {key('a'), key('7'), key(' '), key('~')}},
+        {"enter as CR and as LF", "\r\n", {key(13), key(13)}},
+        {"backspace as DEL and as ^H", "\x7f\x08", {key(8), key(8)}},
+        {"ctrl-c is a key in raw mode", "\x03", {key(3)}},
+        {"ctrl-space gives nothing", std::string(1, '\0'), {}},
+        {"lone escape", "\x1b", {key(27)}},
+        {"two escapes", "\x1b\x1b", {key(27), key(27)}},
+        {"escape then a letter", "\x1bx", {key(27), key('x')}},
+        {"UTF-8 that code page 437 has", "é½░", {key(0x82), key(0xAB), key(0xB0)}},
+        {"UTF-8 it lacks is dropped", "€a✓", {key('a')}},
+        {"broken UTF-8 is dropped", "\xC3(\xE2\x82", {key('(')}},
+        {"overlong UTF-8 is dropped", "\xC0\xAF\xE0\x80\xAFz", {key('z')}},
+        {"cursor keys, CSI and SS3",
+         "\x1b[A\x1bOB\x1b[C\x1bOD",
+         {ext(Scan::up), ext(Scan::down), ext(Scan::right), ext(Scan::left)}},
+        {"keys with modifiers", "\x1b[1;5A\x1b[3;2~", {ext(Scan::up), ext(Scan::del)}},
+        {"editing keys",
+         "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+         {ext(Scan::home), ext(Scan::end), ext(Scan::home), ext(Scan::end), ext(Scan::insert),
+          ext(Scan::del), ext(Scan::page_up), ext(Scan::page_down)}},
+        {"F1-F4 as SS3",
+         "\x1bOP\x1bOQ\x1bOR\x1bOS",
+         {ext(Scan::f1), ext(Scan::f2), ext(Scan::f3), ext(Scan::f4)}},
+        {"F5-F12",
+         "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+         {ext(Scan::f5), ext(Scan::f6), ext(Scan::f7), ext(Scan::f8), ext(Scan::f9), ext(Scan::f10),
+          ext(Scan::f11), ext(Scan::f12)}},
+        {"Linux console F1", "\x1b[[A", {ext(Scan::f1)}},
+        {"unknown sequences give nothing", "\x1b[200~\x1b[?1;2c\x1b[99~q", {key('q')}},
+        {"SGR press and release",
+         "\x1b[<0;12;5M\x1b[<0;12;5m",
+         {E::of_mouse(A::press, B::left, 11, 4), E::of_mouse(A::release, B::left, 11, 4)}},
+        {"SGR right and middle",
+         "\x1b[<2;1;1M\x1b[<1;80;24M",
+         {E::of_mouse(A::press, B::right, 0, 0), E::of_mouse(A::press, B::middle, 79, 23)}},
+        {"SGR motion with the left button",
+         "\x1b[<32;3;4M",
+         {E::of_mouse(A::motion, B::left, 2, 3)}},
+        {"SGR wheel is ignored", "\x1b[<64;3;4M\x1b[<65;3;4M", {}},
+        {"SGR with modifiers", "\x1b[<16;3;4M", {E::of_mouse(A::press, B::left, 2, 3)}},
+        {"SGR with a zero position is dropped", "\x1b[<0;0;4M", {}},
+        {"X10 press and release",
+         "\x1b[M +%\x1b[M#+%",
+         {E::of_mouse(A::press, B::left, 10, 4), E::of_mouse(A::release, B::none, 10, 4)}},
+        {"X10 at column 200", "\x1b[M\x20\xE8\x21", {E::of_mouse(A::press, B::left, 199, 0)}},
+        {"X10 motion", "\x1b[M@!!", {E::of_mouse(A::motion, B::left, 0, 0)}},
+        {"a control byte breaks a sequence", "\x1b[1\x03", {key(3)}},
+        {"an overlong sequence is skipped to its end",
+         "\x1b[" + std::string(40, '1') + "~k",
+         {key('k')}},
+    };
+    return table;
+}
+
+TEST(InputDecoder, DecodesWholeAndOneByteAtATime) {
+    for (const Case& c : cases()) {
+        EXPECT_EQ(whole(c.input), c.events) << c.name << " (whole)";
+        EXPECT_EQ(bytewise(c.input), c.events) << c.name << " (one byte at a time)";
+    }
+}
+
+TEST(InputDecoder, EscapeWaitsForItsTimeout) {
+    InputDecoder d({}, 25'000, 500'000);
+    std::vector<E> out;
+    const std::uint8_t esc = 0x1B;
+    d.feed(std::span(&esc, 1), 1'000'000, out);
+    EXPECT_EQ(d.deadline_us(), 1'025'000u);
+    d.expire(1'024'999, out);
+    EXPECT_TRUE(out.empty());
+    d.expire(1'025'000, out);
+    EXPECT_EQ(out, std::vector<E>{key(27)});
+    EXPECT_FALSE(d.waiting());
+}
+
+TEST(InputDecoder, ABytePastTheEscapeTimeoutIsAKeyOfItsOwn) {
+    InputDecoder d({}, 25'000, 500'000);
+    std::vector<E> out;
+    d.feed(bytes_of("\x1b"), 0, out);
+    d.feed(bytes_of("[A"), 30'000, out);
+    EXPECT_EQ(out, (std::vector<E>{key(27), key('['), key('A')}));
+}
+
+TEST(InputDecoder, AMouseReportCutByTheLineIsNotTyped) {
+    InputDecoder d({}, 25'000, 500'000);
+    std::vector<E> out;
+    d.feed(bytes_of("\x1b[<0;1"), 0, out);
+    d.expire(100'000, out);  // past the Escape timeout, inside the sequence timeout
+    d.feed(bytes_of("2;5M"), 100'000, out);
+    EXPECT_EQ(out, std::vector<E>{E::of_mouse(A::press, B::left, 11, 4)});
+    // One that never ends is dropped whole.
+    out.clear();
+    d.feed(bytes_of("\x1b[<0;1"), 1'000'000, out);
+    d.expire(1'500'000, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(d.waiting());
+}
+
+TEST(InputDecoder, EscapeAndBracketTypedAreBothKeys) {
+    InputDecoder d({}, 25'000, 500'000);
+    std::vector<E> out;
+    d.feed(bytes_of("\x1b["), 0, out);
+    d.expire(500'000, out);
+    EXPECT_EQ(out, (std::vector<E>{key(27), key('[')}));
+}
+
+TEST(InputDecoder, TerminalKeyStringsComeFirst) {
+    // A terminal whose entry says ESC [ 2 5 ~ is F1 (as some do).
+    InputDecoder d({{"\x1b[25~", Scan::f1}, {"plain", Scan::f2}});
+    std::vector<E> out;
+    d.feed(bytes_of("\x1b[25~\x1b[24~"), 0, out);
+    EXPECT_EQ(out, (std::vector<E>{ext(Scan::f1), ext(Scan::f12)}));
+}
+
+// Inputs the fuzzer once found troublesome stay decodable.
+TEST(InputDecoder, FuzzRegressions) {
+    const std::filesystem::path dir(NUMBLITZ_FUZZ_REGRESSIONS);
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no regression inputs";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string data((std::istreambuf_iterator<char>(in)), {});
+        (void)whole(data);
+        (void)bytewise(data);
+    }
+}
+
+}  // namespace
+}  // namespace nb::host

@@ -1,0 +1,275 @@
+#include "pty_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "hosts/common/cp437.hpp"
+
+namespace nb::test {
+
+namespace {
+
+int screen_settermprop(VTermProp prop, VTermValue* val, void* user) {
+    auto* t = static_cast<PtyTerminal*>(user);
+    switch (prop) {
+        case VTERM_PROP_CURSORVISIBLE:
+        case VTERM_PROP_ALTSCREEN:
+            t->set_property(prop, val->boolean);
+            break;
+        case VTERM_PROP_MOUSE:
+            t->set_property(prop, val->number);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+const VTermScreenCallbacks SCREEN_CALLBACKS = {
+    nullptr,             // damage
+    nullptr,             // moverect
+    nullptr,             // movecursor
+    screen_settermprop,  // settermprop
+    nullptr,             // bell
+    nullptr,             // resize
+    nullptr,             // sb_pushline
+    nullptr,             // sb_popline
+};
+
+void to_terminal(const char* s, size_t len, void* user) {
+    // What the terminal answers (device reports) goes back to the program.
+    const int fd = *static_cast<int*>(user);
+    if (fd >= 0) [[maybe_unused]]
+        auto n = write(fd, s, len);
+}
+
+int colour_index(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return 1000 + c.rgb.red * 65536 + c.rgb.green * 256 + c.rgb.blue;
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(int columns, int rows) : columns_(columns), rows_(rows) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_callbacks(screen_, &SCREEN_CALLBACKS, this);
+    vterm_screen_reset(screen_, 1);
+    vterm_output_set_callback(vt_, to_terminal, &master_);
+}
+
+PtyTerminal::~PtyTerminal() {
+    if (child_ > 0 && !exited_) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    vterm_free(vt_);
+}
+
+void PtyTerminal::set_property(int property, int value) {
+    switch (property) {
+        case VTERM_PROP_CURSORVISIBLE:
+            cursor_visible_ = value != 0;
+            break;
+        case VTERM_PROP_ALTSCREEN:
+            alternate_screen_ = value != 0;
+            break;
+        case VTERM_PROP_MOUSE:
+            mouse_mode_ = value;
+            break;
+        default:
+            break;
+    }
+}
+
+void PtyTerminal::print(std::string_view bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::start(const std::vector<std::string>& arguments,
+                        const std::map<std::string, std::string>& env) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(rows_);
+    const pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+        // The size comes from the terminal alone, the character set from the program.
+        unsetenv("COLUMNS");
+        unsetenv("LINES");
+        unsetenv("LANG");
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        setenv("TERM", "xterm-256color", 1);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(NUMBLITZ_BINARY));
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(NUMBLITZ_BINARY, argv.data());
+        _exit(127);
+    }
+    child_ = pid;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtyTerminal::send(std::string_view bytes, bool byte_at_a_time) {
+    const std::size_t step = byte_at_a_time ? 1 : bytes.size();
+    for (std::size_t i = 0; i < bytes.size(); i += step) {
+        std::size_t done = 0;
+        const std::size_t n = std::min(step, bytes.size() - i);
+        while (done < n) {
+            const ssize_t w = write(master_, bytes.data() + i + done, n - done);
+            if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pump(1);
+                continue;
+            }
+            if (w <= 0) return;
+            done += static_cast<std::size_t>(w);
+        }
+        // One byte per read: let the program take each before the next comes.
+        if (byte_at_a_time) pump(1);
+    }
+}
+
+void PtyTerminal::click(int column, int row, bool byte_at_a_time) {
+    const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+    send("\x1b[<0;" + at + "M\x1b[<0;" + at + "m", byte_at_a_time);
+}
+
+void PtyTerminal::signal(int number) {
+    kill(child_, number);
+}
+
+void PtyTerminal::resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::pump(int wait_ms) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, wait_ms) > 0) {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        }
+    }
+    if (!exited_ && child_ > 0) {
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            exited_ = true;
+            exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            // What it wrote last is still in the pseudo-terminal.
+            char buffer[8192];
+            for (;;) {
+                const ssize_t n = read(master_, buffer, sizeof buffer);
+                if (n <= 0) break;
+                vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+}
+
+bool PtyTerminal::wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        pump(5);
+        if (done()) return true;
+        if (exited_) {
+            pump(0);
+            return done();
+        }
+    }
+    return done();
+}
+
+bool PtyTerminal::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) {
+    return wait_for([&] { return contains(text); }, timeout);
+}
+
+int PtyTerminal::wait_exit(std::chrono::milliseconds timeout) {
+    wait_for([&] { return exited_; }, timeout);
+    return exited_ ? exit_code_ : -1;
+}
+
+TermCell PtyTerminal::cell(int column, int row) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+    TermCell t;
+    t.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    t.width = c.width;
+    t.fg = colour_index(c.fg, true);
+    t.bg = colour_index(c.bg, false);
+    t.bold = c.attrs.bold != 0;
+    return t;
+}
+
+std::string PtyTerminal::row_text(int row) const {
+    std::string out;
+    for (int c = 0; c < columns_;) {
+        const TermCell t = cell(c, row);
+        host::append_utf8(out, t.ch);
+        c += t.width > 1 ? t.width : 1;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string PtyTerminal::doubled_text(int row) const {
+    std::string out;
+    for (int c = 0; c + 1 < columns_; c += 2) {
+        char32_t ch = cell(c, row).ch;
+        if (ch >= 0xFF01 && ch <= 0xFF5E) ch = ch - 0xFF01 + 0x21;
+        host::append_utf8(out, ch);
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string PtyTerminal::screen_text() const {
+    std::string out;
+    for (int r = 0; r < rows_; ++r) out += row_text(r) + "\n";
+    return out;
+}
+
+bool PtyTerminal::contains(std::string_view text) const {
+    for (int r = 0; r < rows_; ++r) {
+        if (row_text(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+int PtyTerminal::cursor_column() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.col;
+}
+
+int PtyTerminal::cursor_row() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.row;
+}
+
+}  // namespace nb::test

@@ -1,0 +1,94 @@
+// A terminal for end-to-end tests: the program runs in a pseudo-terminal whose output drives
+// libvterm, and the test reads back cells, colours, cursor and modes as a person would see them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace nb::test {
+
+struct TermCell {
+    char32_t ch = U' ';
+    int width = 1;
+    int fg = -1;  // palette index; -1 the default colour
+    int bg = -1;
+    bool bold = false;
+};
+
+class PtyTerminal {
+  public:
+    PtyTerminal(int columns, int rows);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    // Output that stood on the terminal before the program started (a shell's lines).
+    void print(std::string_view bytes);
+    // Starts the binary with the arguments and, on top of a small clean environment, `env`.
+    void start(const std::vector<std::string>& arguments,
+               const std::map<std::string, std::string>& env = {});
+
+    // Types bytes, all at once or one write per byte.
+    void send(std::string_view bytes, bool byte_at_a_time = false);
+    // SGR mouse reports for a left click on a terminal cell (0-based).
+    void click(int column, int row, bool byte_at_a_time = false);
+    void signal(int number);
+    void resize(int columns, int rows);
+
+    // Takes the program's output until `done` holds or the time is up; whether it held.
+    bool wait_for(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool wait_for_text(std::string_view text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits for the process to end: its exit code, or 128 + the signal that killed it; -1 if it
+    // did not end in time.
+    int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool exited() const { return exited_; }
+
+    TermCell cell(int column, int row) const;
+    // A row as UTF-8, trailing blanks removed; the second half of a wide character is skipped.
+    std::string row_text(int row) const;
+    // A row of the doubled 40-column picture from the left edge: one character per two
+    // columns, fullwidth forms as their plain characters, trailing blanks removed.
+    std::string doubled_text(int row) const;
+    std::string screen_text() const;  // every row, for failure messages
+    bool contains(std::string_view text) const;
+
+    int cursor_column() const;
+    int cursor_row() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    bool alternate_screen() const { return alternate_screen_; }
+    int mouse_mode() const { return mouse_mode_; }  // VTERM_PROP_MOUSE_*: 0 off
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+
+    // libvterm's callbacks.
+    void set_property(int property, int value);
+
+  private:
+    void pump(int wait_ms);
+
+    int columns_;
+    int rows_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int master_ = -1;
+    pid_t child_ = -1;
+    bool exited_ = false;
+    int exit_code_ = -1;
+    bool cursor_visible_ = true;
+    bool alternate_screen_ = false;
+    int mouse_mode_ = 0;
+};
+
+}  // namespace nb::test
