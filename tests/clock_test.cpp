@@ -14,16 +14,16 @@ TEST(WholeArithmetic, TruncatesTowardZeroAndTakesZeroAsOne) {
     struct Case {
         double a, b, quotient, remainder;
     };
-    for (const Case& c : {Case{7, 0, 7, 7}, Case{-7, 2, -3, -1}, Case{125, 60, 2, 5},
-                          Case{3725, 3600, 1, 125}, Case{9, 10, 0, 9}, Case{99, 10, 9, 9},
-                          Case{7.9, 0, 7, 7}}) {
+    for (const Case& c :
+         {Case{7, 0, 7, 7}, Case{-7, 2, -3, -1}, Case{125, 60, 2, 5}, Case{3725, 3600, 1, 125},
+          Case{9, 10, 0, 9}, Case{99, 10, 9, 9}, Case{7.9, 0, 7, 7}}) {
         EXPECT_EQ(whole_quotient(c.a, c.b), c.quotient) << c.a << "/" << c.b;
         EXPECT_EQ(whole_remainder(c.a, c.b), c.remainder) << c.a << "%" << c.b;
     }
 }
 
 class Clock : public ConsoleFixture {
-protected:
+  protected:
     void at(int h, int m, int s, int cs) { host.set_time_of_day(h, m, s, cs); }
 };
 
@@ -70,7 +70,7 @@ TEST_F(Clock, DateAndTimeTexts) {
              Case{{1998, 4, 14, 2, 9, 5, 3, 0}, "Tue 14-April-1998", "09:05:03"},
              Case{{2025, 1, 5, 0, 23, 59, 7, 0}, "Sun 5-January-2025", "23:59:07"},
              Case{{2000, 9, 30, 6, 0, 0, 0, 0}, "Sat 30-September-2000", "00:00:00"},
-             Case{{1999, 5, 1, 6, 12, 0, 0, 0}, "Sat 1-May-1999", "12:00:00"},             // shortest
+             Case{{1999, 5, 1, 6, 12, 0, 0, 0}, "Sat 1-May-1999", "12:00:00"},          // shortest
              Case{{2099, 9, 30, 3, 12, 0, 0, 0}, "Wed 30-September-2099", "12:00:00"},  // longest
          }) {
         host.set_clock(c.at);

@@ -13,7 +13,7 @@ namespace {
 using test::ConsoleFixture;
 
 class Console : public ConsoleFixture {
-protected:
+  protected:
     // A 5 x 3 window at columns 3-7, rows 2-4 of the 80-column screen, light grey on blue.
     void small_window() {
         set_window(3, 2, 7, 4);
@@ -24,20 +24,18 @@ protected:
 };
 
 TEST_F(Console, OutputWrapsAtTheWindowEdgeAndScrollsTheWindowOnly) {
-    host.set_start_screen(pc::MODE_80X25_COLOUR, {"##########", "##########", "##########",
-                                                  "##########", "##########"},
+    host.set_start_screen(pc::MODE_80X25_COLOUR,
+                          {"##########", "##########", "##########", "##########", "##########"},
                           0x07, 0, 0);
     start();
     small_window();
     write_text("abcdefghijklmnopq");  // 17 characters: three full rows and two more
     // Writing into the bottom-right cell scrolls at once; the new row is blank in the current
     // colours.
-    const std::string expected =
-        "##########" + std::string(70, ' ') + "\n" +
-        "##fghij###" + std::string(70, ' ') + "\n" +
-        "##klmno###" + std::string(70, ' ') + "\n" +
-        "##pq   ###" + std::string(70, ' ') + "\n" +
-        "##########" + std::string(70, ' ') + "\n";
+    const std::string expected = "##########" + std::string(70, ' ') + "\n" + "##fghij###" +
+                                 std::string(70, ' ') + "\n" + "##klmno###" + std::string(70, ' ') +
+                                 "\n" + "##pq   ###" + std::string(70, ' ') + "\n" + "##########" +
+                                 std::string(70, ' ') + "\n";
     EXPECT_EQ(rows_1_to_5(), expected);
     EXPECT_EQ(where_x(), 3);
     EXPECT_EQ(where_y(), 3);
@@ -84,8 +82,12 @@ TEST_F(Console, GoToIgnoresPositionsOutsideTheWindow) {
 
 TEST_F(Console, SetWindowIgnoresEmptyAndOffScreenRectangles) {
     set_window(3, 2, 7, 4);
-    for (const auto& r : std::vector<std::array<std::int16_t, 4>>{
-             {0, 1, 5, 5}, {1, 0, 5, 5}, {1, 1, 81, 5}, {1, 1, 5, 26}, {5, 1, 4, 5}, {1, 5, 5, 4}}) {
+    for (const auto& r : std::vector<std::array<std::int16_t, 4>>{{0, 1, 5, 5},
+                                                                  {1, 0, 5, 5},
+                                                                  {1, 1, 81, 5},
+                                                                  {1, 1, 5, 26},
+                                                                  {5, 1, 4, 5},
+                                                                  {1, 5, 5, 4}}) {
         set_window(r[0], r[1], r[2], r[3]);
     }
     go_to(5, 3);
@@ -95,18 +97,17 @@ TEST_F(Console, SetWindowIgnoresEmptyAndOffScreenRectangles) {
 }
 
 TEST_F(Console, ClearWindowAndDeleteLine) {
-    host.set_start_screen(pc::MODE_80X25_COLOUR, {"0000000000", "1111111111", "2222222222",
-                                                  "3333333333", "4444444444"},
+    host.set_start_screen(pc::MODE_80X25_COLOUR,
+                          {"0000000000", "1111111111", "2222222222", "3333333333", "4444444444"},
                           0x07, 0, 0);
     start();
     small_window();
     go_to(2, 2);
     delete_line();  // row 3 of the screen goes; rows below move up inside the window only
-    EXPECT_EQ(rows_1_to_5(), "0000000000" + std::string(70, ' ') + "\n" +
-                                 "1111111111" + std::string(70, ' ') + "\n" +
-                                 "2233333222" + std::string(70, ' ') + "\n" +
-                                 "33     333" + std::string(70, ' ') + "\n" +
-                                 "4444444444" + std::string(70, ' ') + "\n");
+    EXPECT_EQ(rows_1_to_5(), "0000000000" + std::string(70, ' ') + "\n" + "1111111111" +
+                                 std::string(70, ' ') + "\n" + "2233333222" + std::string(70, ' ') +
+                                 "\n" + "33     333" + std::string(70, ' ') + "\n" + "4444444444" +
+                                 std::string(70, ' ') + "\n");
     EXPECT_EQ(where_x(), 2);
     EXPECT_EQ(cell(5, 4).attr, 0x17);
     clear_window();
@@ -145,7 +146,9 @@ TEST_F(Console, StartColoursComeFromTheCellUnderTheCursorAndComeBackWithAModeSet
 }
 
 TEST_F(Console, BellRingsAndPrintsNothing) {
-    write_text("a\x07" "b");
+    write_text(
+        "a\x07"
+        "b");
     EXPECT_EQ(host.pc().take_bells(), 1U);
     EXPECT_EQ(test::row_text(video(), 1), "ab");
     beep();
@@ -169,16 +172,17 @@ TEST(ConsoleNumbers, RealText) {
              Case{3.3, 1, 2, "3.30"},
              Case{0.05, 1, 2, "0.05"},
              Case{61.7, 1, 2, "61.70"},
-             Case{0.125, 1, 2, "0.13"},   // an exact half goes away from zero
-             Case{1.005, 1, 2, "1.00"},   // 1.00499999... in binary
-             Case{9.995, 1, 2, "9.99"},   // 9.99499999...
+             Case{0.125, 1, 2, "0.13"},  // an exact half goes away from zero
+             Case{1.005, 1, 2, "1.00"},  // 1.00499999... in binary
+             Case{9.995, 1, 2, "9.99"},  // 9.99499999...
              Case{99.999, 1, 2, "100.00"},
              Case{-1.5, 1, 2, "-1.50"},
              Case{5, 4, 0, "   5"},
              Case{-12.25, 8, 1, "   -12.3"},
              Case{12345.678, 3, 1, "12345.7"},
          }) {
-        EXPECT_EQ(real_text(c.x, c.width, c.decimals), c.text) << c.x << ":" << c.width << ":" << c.decimals;
+        EXPECT_EQ(real_text(c.x, c.width, c.decimals), c.text)
+            << c.x << ":" << c.width << ":" << c.decimals;
     }
 }
 

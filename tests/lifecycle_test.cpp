@@ -11,7 +11,8 @@
 namespace nb {
 namespace {
 
-const std::string BANNER_1 = "NUMBLITZ, a quick reaction game. Team Blitz, (Ver. 1.0) Tue 14-Apr-98";
+const std::string BANNER_1 =
+    "NUMBLITZ, a quick reaction game. Team Blitz, (Ver. 1.0) Tue 14-Apr-98";
 const std::string BANNER_2 =
     "Team Blitz, makers of a small reaction-time game for Linux terminal screens";
 const std::string CONTACT =
@@ -44,9 +45,9 @@ TEST(MemoryCheck, TwelveThousandOneHundredNinetyFourBytesAreTooFew) {
     const auto& v = h.pc().video();
     EXPECT_EQ(v.mode(), pc::MODE_80X25_COLOUR);
     // From the cursor on, over what the rows held; the empty row is a line end only.
-    EXPECT_EQ(rows(v, 1, 9), (std::vector<std::string>{"$ line 1", "$ line 2", BANNER_1, BANNER_2,
-                                                       CONTACT, "$ line 6", "OUT OF MEMORY",
-                                                       "$ line 8", "$ line 9"}));
+    EXPECT_EQ(rows(v, 1, 9),
+              (std::vector<std::string>{"$ line 1", "$ line 2", BANNER_1, BANNER_2, CONTACT,
+                                        "$ line 6", "OUT OF MEMORY", "$ line 8", "$ line 9"}));
     EXPECT_EQ(v.cell(0, 2).attr, 0x1F);  // in the start colours
     EXPECT_EQ(v.cell(0, 6).attr, 0x1F);
     EXPECT_EQ(h.bells(), 1U);
@@ -130,8 +131,8 @@ TEST(CommandLine, LongArgumentsAreCutTo255Characters) {
     h.run({"/" + std::string(300, 'z')});
     const auto& v = h.pc().video();
     // "Invalid switch " and 255 characters wrap over four rows.
-    const std::string all = test::row_text(v, 5) + test::row_text(v, 6) + test::row_text(v, 7) +
-                            test::row_text(v, 8);
+    const std::string all =
+        test::row_text(v, 5) + test::row_text(v, 6) + test::row_text(v, 7) + test::row_text(v, 8);
     EXPECT_EQ(all, "Invalid switch /" + std::string(254, 'z'));
 }
 
@@ -140,14 +141,14 @@ TEST(HelpScreen, RowByRow) {
     user_screen(h, 10);
     EXPECT_EQ(h.run({"/?"}), 0);
     const auto& v = h.pc().video();
-    EXPECT_EQ(rows(v, 1, 12),
-              (std::vector<std::string>{
-                  BANNER_1, BANNER_2, CONTACT, "", "Usage: NUMBLITZ [?|/?|/h]",
-                  "              Help ─┘", "",
-                  "I wished to try out some Vellum Quill mouse programming routines. I",
-                  "wrote this very simple reaction time game as a test. You are shown in",
-                  "the upper right box a number and you have to click the same number on",
-                  "the grid as quickly as possible. That is all there is to this game.", ""}));
+    EXPECT_EQ(
+        rows(v, 1, 12),
+        (std::vector<std::string>{
+            BANNER_1, BANNER_2, CONTACT, "", "Usage: NUMBLITZ [?|/?|/h]", "              Help ─┘",
+            "", "I wished to try out some Vellum Quill mouse programming routines. I",
+            "wrote this very simple reaction time game as a test. You are shown in",
+            "the upper right box a number and you have to click the same number on",
+            "the grid as quickly as possible. That is all there is to this game.", ""}));
     EXPECT_EQ(v.cell(20, 5).ch, 217);  // the corner in column 21
     EXPECT_EQ(v.cell(0, 0).attr, 0x0E);
     EXPECT_EQ(v.cell(0, 7).attr, 0x0E);
@@ -162,8 +163,8 @@ TEST(InvalidSwitch, ReportRowByRow) {
     EXPECT_EQ(h.run({"/X"}), 0);
     const auto& v = h.pc().video();
     EXPECT_EQ(v.mode(), pc::MODE_80X25_COLOUR);
-    EXPECT_EQ(rows(v, 1, 6), (std::vector<std::string>{BANNER_1, BANNER_2, CONTACT, "",
-                                                       "Invalid switch /X", ""}));
+    EXPECT_EQ(rows(v, 1, 6),
+              (std::vector<std::string>{BANNER_1, BANNER_2, CONTACT, "", "Invalid switch /X", ""}));
     EXPECT_EQ(v.cell(0, 4).attr, 0x0E);
     EXPECT_EQ(h.bells(), 1U);
     EXPECT_EQ(v.cursor_row(), 5);

@@ -12,7 +12,7 @@ namespace {
 using test::ConsoleFixture;
 
 class MouseVideo : public ConsoleFixture {
-protected:
+  protected:
     void forty_columns() {
         set_text_mode(1);
         mouse_reset();
@@ -33,7 +33,8 @@ TEST_F(MouseVideo, PositionsInUnitsOfEightOnTheFortyColumnScreen) {
         int column0, row0;
         std::uint16_t row, column;
     };
-    for (const Case& c : {Case{0, 0, 0, 0}, Case{39, 24, 24, 78}, Case{1, 5, 5, 2}, Case{20, 12, 12, 40}}) {
+    for (const Case& c :
+         {Case{0, 0, 0, 0}, Case{39, 24, 24, 78}, Case{1, 5, 5, 2}, Case{20, 12, 12, 40}}) {
         host.mouse_at(c.column0, c.row0);
         const Reading r = read();
         EXPECT_EQ(r.row, c.row) << c.column0 << "," << c.row0;
@@ -44,10 +45,10 @@ TEST_F(MouseVideo, PositionsInUnitsOfEightOnTheFortyColumnScreen) {
 TEST_F(MouseVideo, ButtonWord) {
     forty_columns();
     for (const auto& [held, word] : {std::pair<std::uint16_t, std::uint16_t>{pc::BUTTON_LEFT, 1},
-                                    {pc::BUTTON_LEFT | pc::BUTTON_RIGHT, 3},
-                                    {pc::BUTTON_RIGHT, 2},
-                                    {pc::BUTTON_MIDDLE, 4},
-                                    {0, 0}}) {
+                                     {pc::BUTTON_LEFT | pc::BUTTON_RIGHT, 3},
+                                     {pc::BUTTON_RIGHT, 2},
+                                     {pc::BUTTON_MIDDLE, 4},
+                                     {0, 0}}) {
         host.mouse_buttons(held);
         EXPECT_EQ(read().buttons, word);
     }

@@ -4,11 +4,14 @@
 
 namespace nb::pc {
 
-VideoAdapter::VideoAdapter() { set_mode(MODE_80X25_COLOUR); }
+VideoAdapter::VideoAdapter() {
+    set_mode(MODE_80X25_COLOUR);
+}
 
 void VideoAdapter::set_mode(std::uint8_t mode) {
-    mode_ = (mode == MODE_40X25_COLOUR || mode == MODE_80X25_MONO) ? mode
-                                                                   : std::uint8_t{MODE_80X25_COLOUR};
+    mode_ = (mode == MODE_40X25_COLOUR || mode == MODE_80X25_MONO)
+                ? mode
+                : std::uint8_t{MODE_80X25_COLOUR};
     rows_ = 25;
     for (std::size_t i = 0; i + 1 < memory_.size(); i += 2) {
         memory_[i] = ' ';

@@ -36,6 +36,8 @@ void write_banner(const Text& name, const Text& version, const Text& date) {
     write_line_end();
 }
 
-Text contact_line() { return Text(CONTACT_LINE); }
+Text contact_line() {
+    return Text(CONTACT_LINE);
+}
 
 }  // namespace nb

@@ -17,7 +17,9 @@ std::vector<Text> arguments;
 
 const std::array<Text, 2> valid_switches = {"/?", "/h"};
 
-bool is_switch(const Text& argument) { return !argument.empty() && argument[0] == '/'; }
+bool is_switch(const Text& argument) {
+    return !argument.empty() && argument[0] == '/';
+}
 
 void report_invalid_switch(const Text& argument) {
     set_text_mode(3);

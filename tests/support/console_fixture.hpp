@@ -14,7 +14,7 @@
 namespace nb::test {
 
 class ConsoleFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { start(); }
 
     // Binds the console to the PC as the program's start does, on the screen as it stands.
