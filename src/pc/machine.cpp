@@ -182,7 +182,7 @@ void Machine::keyboard_bios(Registers& r) {
             }
             break;
         case 0x01:  // is a key waiting? ZF set when none; otherwise AX as function 00h gives it
-            poll();
+            poll(PollSource::keyboard);
             if (keyboard_.empty()) {
                 r.flags = static_cast<std::uint16_t>(r.flags | FLAG_ZERO);
             } else {
@@ -239,7 +239,7 @@ void Machine::mouse_driver(Registers& r) {
             mouse_.hide();
             break;
         case 0x0003:  // position and buttons: BX buttons, CX horizontal, DX vertical
-            poll();
+            poll(PollSource::mouse);
             mouse_.count_read();
             r.bx = mouse_.buttons();
             r.cx = mouse_.x();

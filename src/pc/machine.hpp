@@ -180,7 +180,14 @@ class Machine {
     void delay_ms(std::uint16_t ms);
 
     // Control to the host: the program polls, or it waits for a key.
-    void poll() { host_.sync(*this, SyncReason::poll, 0); }
+    // A poll says what the program looks at, so a host can do its waiting where a loop ends
+    // (a turn's pass reads the clock, the mouse, then the keyboard).
+    enum class PollSource : std::uint8_t { keyboard, mouse };
+    void poll(PollSource source) {
+        poll_source_ = source;
+        host_.sync(*this, SyncReason::poll, 0);
+    }
+    PollSource poll_source() const { return poll_source_; }
     void wait_for_key();
     void stop() { host_.sync(*this, SyncReason::stop, 0); }
 
@@ -221,6 +228,7 @@ class Machine {
     bool host_screen_copied_ = false;
     std::vector<std::uint8_t> host_screen_copy_;
     std::vector<ScreenEvent> journal_;
+    PollSource poll_source_ = PollSource::keyboard;
     bool delay_ended_ = false;
     std::uint64_t delay_end_us_ = 0;
 };
