@@ -103,10 +103,6 @@ void Machine::video_bios(Registers& r) {
             scroll_up(low_byte(r.cx), high_byte(r.cx), low_byte(r.dx), high_byte(r.dx),
                       low_byte(r.ax), high_byte(r.bx));
             break;
-        case 0x07:  // scroll down, same registers
-            video_.scroll_down(low_byte(r.cx), high_byte(r.cx), low_byte(r.dx), high_byte(r.dx),
-                               low_byte(r.ax), high_byte(r.bx));
-            break;
         case 0x08: {  // read character (AL) and attribute (AH) at the cursor
             const Cell c = video_.cell(column, row);
             r.ax = make_word(c.attr, c.ch);

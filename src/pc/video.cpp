@@ -79,23 +79,6 @@ void VideoAdapter::scroll_up(int left, int top, int right, int bottom, int lines
     }
 }
 
-void VideoAdapter::scroll_down(int left, int top, int right, int bottom, int lines,
-                               std::uint8_t attr) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, columns() - 1);
-    bottom = std::min(bottom, rows_ - 1);
-    if (left > right || top > bottom) return;
-    const int height = bottom - top + 1;
-    if (lines <= 0 || lines > height) lines = height;
-    for (int row = bottom; row >= top; --row) {
-        for (int column = left; column <= right; ++column) {
-            const int from = row - lines;
-            set_cell(column, row, from >= top ? cell(column, from) : Cell{' ', attr});
-        }
-    }
-}
-
 std::uint8_t VideoAdapter::read_byte(std::uint16_t segment, std::uint16_t offset) const {
     if (!mapped(segment) || offset >= memory_.size()) return 0xFF;
     return memory_[offset];

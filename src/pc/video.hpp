@@ -56,7 +56,6 @@ class VideoAdapter {
     // Scroll the rectangle up by `lines` rows (0 or more than its height: blank it), new rows in
     // `attr`; the BIOS scroll service.
     void scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t attr);
-    void scroll_down(int left, int top, int right, int bottom, int lines, std::uint8_t attr);
 
     // Screen memory as the processor sees it at segment:offset.
     std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) const;

@@ -40,4 +40,10 @@ Text contact_line() {
     return Text(CONTACT_LINE);
 }
 
+void write_identification() {
+    write_banner(PROGRAM_NAME, PROGRAM_VERSION, PROGRAM_DATE);
+    write_text(contact_line());
+    write_line_end();
+}
+
 }  // namespace nb
