@@ -11,6 +11,7 @@
 #include "devices/console.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/script/script_host.hpp"
+#include "sound/notes.hpp"
 #include "sound_measure.hpp"
 
 namespace nb {
@@ -83,19 +84,19 @@ TEST_P(Tunes, SoundNoteByNoteWithTheirGaps) {
     EXPECT_EQ(r.samples.size(), samples_in_ms(GetParam().total_ms));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recording, Tunes,
-    testing::Values(
-        TuneCase{"hit_tune", [] { test::play_notes(test::HIT_TUNE); }, &test::HIT_TUNE, 2580},
-        TuneCase{"miss_buzz", [] { test::play_notes(test::MISS_BUZZ); }, &test::MISS_BUZZ, 60}),
-    [](const testing::TestParamInfo<TuneCase>& tune) { return tune.param.name; });
+INSTANTIATE_TEST_SUITE_P(Recording, Tunes,
+                         testing::Values(TuneCase{"hit_tune", hit_jingle, &test::HIT_TUNE, 2580},
+                                         TuneCase{"miss_buzz", miss_buzz, &test::MISS_BUZZ, 60}),
+                         [](const testing::TestParamInfo<TuneCase>& tune) {
+                             return tune.param.name;
+                         });
 
 TEST_F(RecordedRun, KeepsTheSilenceBetweenTunesAndFromTheFirstHandOver) {
     hand_on();  // the host's first sync, before any sound
     host.advance_ms(250);
-    test::play_notes(test::MISS_BUZZ);
+    miss_buzz();
     host.advance_ms(500);  // the program busy elsewhere
-    test::play_notes(test::MISS_BUZZ);
+    miss_buzz();
     const test::Recording r = finish();
     const auto bursts = test::find_bursts(r.samples, r.sample_rate);
     ASSERT_EQ(bursts.size(), 4U);

@@ -12,6 +12,7 @@
 
 #include "devices/console.hpp"
 #include "hosts/script/script_host.hpp"
+#include "sound/notes.hpp"
 #include "sound_measure.hpp"
 #if NUMBLITZ_HAVE_SDL_AUDIO
 #include "hosts/audio/sdl_speaker.hpp"
@@ -25,9 +26,9 @@ namespace {
 [[maybe_unused]] std::vector<pc::SpeakerChange> tunes_timeline(std::uint64_t& end_us) {
     host::ScriptHost h;
     bind_machine(h.pc());
-    test::play_notes(test::HIT_TUNE);
+    hit_jingle();
     h.advance_ms(500);
-    test::play_notes(test::MISS_BUZZ);
+    miss_buzz();
     end_us = h.now_us();
     return h.speaker_changes();
 }

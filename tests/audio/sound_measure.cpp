@@ -7,8 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "devices/console.hpp"
-
 namespace nb::test {
 
 namespace {
@@ -125,16 +123,6 @@ void expect_notes(const std::vector<Burst>& bursts, std::size_t first,
         const std::size_t gap_end = last ? end : bursts[first + n + 1].start;
         EXPECT_NEAR(static_cast<double>(gap_end - b.start - b.length) * ms_per_sample, note.gap_ms,
                     1.0);
-    }
-}
-
-void play_notes(const std::vector<Note>& notes) {
-    for (const Note& note : notes) {
-        tone_on(static_cast<std::uint16_t>(note.hz));
-        wait_ms(static_cast<std::uint16_t>(note.sound_ms));
-        tone_off();
-        wait_ms(20);
-        if (note.gap_ms > 20) wait_ms(static_cast<std::uint16_t>(note.gap_ms - 20));
     }
 }
 

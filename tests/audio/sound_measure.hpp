@@ -47,7 +47,4 @@ extern const std::vector<Note> MISS_BUZZ;
 void expect_notes(const std::vector<Burst>& bursts, std::size_t first,
                   const std::vector<Note>& notes, std::uint32_t sample_rate, std::size_t end = 0);
 
-// The notes as the program sounds them: tone_on, wait_ms, tone_off, wait_ms for each.
-void play_notes(const std::vector<Note>& notes);
-
 }  // namespace nb::test
