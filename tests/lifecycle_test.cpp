@@ -24,6 +24,12 @@ std::vector<std::string> rows(const pc::VideoAdapter& video, int first, int last
     return out;
 }
 
+// Escape at the first poll of the first turn: the game ends at once, with no question.
+host::ScriptHost& quitting(host::ScriptHost& h) {
+    h.at_ms(0.5, [](host::ScriptHost& s) { s.type("\x1b"); });
+    return h;
+}
+
 // A start screen as a user might leave it: a few lines of a shell in white on blue.
 void user_screen(host::ScriptHost& h, int cursor_row0, int row_count = 25) {
     std::vector<Text> lines;
@@ -72,7 +78,7 @@ TEST(MemoryCheck, OutOfMemoryScrollsAtTheBottomAndWrapsInFortyColumns) {
 TEST(MemoryCheck, TwelveThousandOneHundredNinetyFiveBytesAreEnough) {
     host::ScriptHost h;
     h.set_free_memory(12195);
-    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(quitting(h).run(), 0);
     EXPECT_EQ(h.bells(), 0U);
     EXPECT_NE(test::row_text(h.pc().video(), 6).find("Bye, bye"), std::string::npos);
 }
@@ -109,7 +115,7 @@ TEST(CommandLine, Rules) {
         std::string name;
         for (const Text& a : c.args) name += "[" + a + "]";
         host::ScriptHost h;
-        EXPECT_EQ(h.run(c.args), 0) << name;
+        EXPECT_EQ(quitting(h).run(c.args), 0) << name;
         const auto& v = h.pc().video();
         switch (c.outcome) {
             case Outcome::game:
@@ -175,7 +181,7 @@ TEST(NormalEnd, PutsTheStartScreenBackWithTheFarewellBelow) {
     host::ScriptHost h;
     h.set_clock(pc::LocalTime{1998, 4, 14, 2, 9, 5, 3, 0});
     user_screen(h, 3);
-    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(quitting(h).run(), 0);
     const auto& v = h.pc().video();
     EXPECT_EQ(v.mode(), pc::MODE_80X25_COLOUR);
     EXPECT_TRUE(v.blink());
@@ -196,7 +202,7 @@ TEST(NormalEnd, PutsTheStartScreenBackWithTheFarewellBelow) {
 TEST(NormalEnd, CursorOnTheBottomRowScrollsTheRestoredScreenFirst) {
     host::ScriptHost h;
     user_screen(h, 24);
-    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(quitting(h).run(), 0);
     const auto& v = h.pc().video();
     EXPECT_EQ(test::row_text(v, 1), "$ line 7");
     EXPECT_EQ(test::row_text(v, 18), "$ line 24");
@@ -210,7 +216,7 @@ TEST(NormalEnd, CursorOnTheBottomRowScrollsTheRestoredScreenFirst) {
 TEST(NormalEnd, ATallStartScreenComesBackCutToTwentyFiveRows) {
     host::ScriptHost h;
     user_screen(h, 40, 50);
-    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(quitting(h).run(), 0);
     const auto& v = h.pc().video();
     EXPECT_EQ(v.rows(), 25);
     // The saved cursor row is beyond the screen, so the farewell starts from the upper left.
@@ -240,10 +246,13 @@ TEST(BreakKey, EndsTheRunWithCaretCAndExitCode255) {
     h.press_break();
     EXPECT_EQ(h.run(), 255);
     const auto& v = h.pc().video();
-    // The first console write comes after the 40-column set-up, in the shutdown: nothing of the
-    // shutdown runs past it, so the game's screen mode stays.
-    EXPECT_EQ(v.columns(), 80);
-    EXPECT_NE(test::screen_text(v).find("^C"), std::string::npos);
+    // The first console write is the game screen's first label: the break line stands there
+    // and nothing of the shutdown runs, so the 40-column screen stays.
+    EXPECT_EQ(v.columns(), 40);
+    EXPECT_EQ(test::row_text(v, 4), "                             ^C");
+    EXPECT_EQ(v.cursor_row(), 4);
+    EXPECT_EQ(v.cursor_column(), 0);
+    EXPECT_TRUE(h.tones().empty());
 }
 
 TEST(StartUp, SetsUpTheGameScreenInOrder) {
@@ -261,7 +270,7 @@ TEST(StartUp, SetsUpTheGameScreenInOrder) {
         EXPECT_EQ(s.pc().mouse().y(), 0);
     };
     h.type("abc");  // typed before the game starts: discarded
-    h.run();
+    quitting(h).run();
     EXPECT_TRUE(h.pc().keyboard().empty());
 }
 
