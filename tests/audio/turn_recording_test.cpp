@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "hosts/audio/speaker_factory.hpp"
@@ -45,9 +46,9 @@ TEST(TurnRecording, AMissThenAHitSoundAsTheProgramPlayedThem) {
 
     host::ScriptHost h;
     std::size_t handed = 0;
-    std::uint64_t first_hand_over = 0;
+    std::optional<std::uint64_t> first_hand_over;
     const auto hand_on = [&] {
-        if (handed == 0 && first_hand_over == 0) first_hand_over = h.now_us();
+        if (!first_hand_over) first_hand_over = h.now_us();
         const auto& all = h.speaker_changes();
         recorder->changes(std::span(all).subspan(handed), h.now_us());
         handed = all.size();
@@ -86,16 +87,20 @@ TEST(TurnRecording, AMissThenAHitSoundAsTheProgramPlayedThem) {
         SCOPED_TRACE("hit tune");
         test::expect_notes(bursts, test::MISS_BUZZ.size(), test::HIT_TUNE, r.sample_rate);
     }
-    // Each note stands in the recording where the program sounded it.
-    ASSERT_EQ(h.tones().size(), bursts.size());
-    for (std::size_t i = 0; i < bursts.size(); ++i) {
-        SCOPED_TRACE("note " + std::to_string(i + 1));
-        EXPECT_EQ(bursts[i].start, static_cast<std::size_t>((h.tones()[i].start_ms * 1000 -
-                                                             static_cast<double>(first_hand_over)) *
-                                                                48 / 1000 +
-                                                            0.5));
+    // Each note stands in the recording where the program sounded it: the recording starts
+    // at the first hand-over.
+    const auto sample_at = [&](std::uint64_t time_us) {
+        return (time_us - *first_hand_over) * 48 / 1000;
+    };
+    std::size_t note = 0;
+    for (const pc::SpeakerChange& change : h.speaker_changes()) {
+        if (change.hz == 0) continue;
+        ASSERT_LT(note, bursts.size());
+        EXPECT_EQ(bursts[note].start, sample_at(change.time_us)) << "note " << note + 1;
+        ++note;
     }
-    EXPECT_EQ(r.samples.size(), (h.now_us() - first_hand_over) * 48 / 1000);
+    EXPECT_EQ(note, bursts.size());
+    EXPECT_EQ(r.samples.size(), sample_at(h.now_us()));
 }
 
 }  // namespace
