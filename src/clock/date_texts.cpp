@@ -28,8 +28,7 @@ Text date_text() {
     // The three letters from 1-based position 3d + 1.
     const Text day_name = DAY_ABBREVIATIONS.substr(3U * (d.day_of_week % 7U), 3);
     const Text month_name = (d.month >= 1 && d.month <= 12) ? MONTH_NAMES[d.month - 1U] : Text();
-    return day_name + " " + std::to_string(d.day) + "-" + month_name + "-" +
-           std::to_string(d.year);
+    return day_name + " " + std::to_string(d.day) + "-" + month_name + "-" + std::to_string(d.year);
 }
 
 Text time_text() {

@@ -28,7 +28,9 @@ double whole_quotient(double a, double b) {
     return std::trunc(a / b);
 }
 
-double whole_remainder(double a, double b) { return std::trunc(a - whole_quotient(a, b) * b); }
+double whole_remainder(double a, double b) {
+    return std::trunc(a - whole_quotient(a, b) * b);
+}
 
 void write_elapsed(DayTime start) {
     double t = seconds_of_day() - start;

@@ -58,8 +58,12 @@ void put(std::uint8_t ch) {
         case 8:
             if (column > console.left) --column;
             break;
-        case 10: ++row; break;
-        case 13: column = console.left; break;
+        case 10:
+            ++row;
+            break;
+        case 13:
+            column = console.left;
+            break;
         default:
             pc.put_cell(column, row, pc::Cell{ch, console.attr});
             if (++column > console.right) {
@@ -79,7 +83,8 @@ void put(std::uint8_t ch) {
 void check_break() {
     auto& pc = machine();
     if (!pc.break_pending()) return;
-    for (const std::uint8_t ch : {std::uint8_t{'^'}, std::uint8_t{'C'}, std::uint8_t{13}, std::uint8_t{10}}) {
+    for (const std::uint8_t ch :
+         {std::uint8_t{'^'}, std::uint8_t{'C'}, std::uint8_t{13}, std::uint8_t{10}}) {
         put(ch);
     }
     halt(255);
@@ -87,11 +92,17 @@ void check_break() {
 
 }  // namespace
 
-void bind_machine(pc::Machine& m) { bound_machine = &m; }
+void bind_machine(pc::Machine& m) {
+    bound_machine = &m;
+}
 
-pc::Machine& machine() { return *bound_machine; }
+pc::Machine& machine() {
+    return *bound_machine;
+}
 
-void halt(int exit_code) { throw ProgramStop{exit_code}; }
+void halt(int exit_code) {
+    throw ProgramStop{exit_code};
+}
 
 void console_start() {
     console = ConsoleState{};
@@ -157,7 +168,9 @@ void set_back_color(std::int16_t color) {
     console.attr = static_cast<std::uint8_t>((console.attr & 0x8F) | ((color & 0x07) << 4));
 }
 
-std::uint8_t text_attribute() { return console.attr; }
+std::uint8_t text_attribute() {
+    return console.attr;
+}
 
 void write_text(const Text& s) {
     check_break();
@@ -169,7 +182,9 @@ void write_char(std::uint8_t ch) {
     put(ch);
 }
 
-void write_int(std::int32_t n) { write_text(std::to_string(n)); }
+void write_int(std::int32_t n) {
+    write_text(std::to_string(n));
+}
 
 void write_real(double x, std::int16_t width, std::int16_t decimals) {
     write_text(real_text(x, width, decimals));
@@ -253,7 +268,9 @@ void tone_off() {
     pc.speaker().turn_off(pc.event_time_us());
 }
 
-void wait_ms(std::uint16_t ms) { machine().delay_ms(ms); }
+void wait_ms(std::uint16_t ms) {
+    machine().delay_ms(ms);
+}
 
 ClockTime get_time() {
     pc::Registers regs;
@@ -271,6 +288,8 @@ CalendarDate get_date() {
                         pc::low_byte(regs.ax)};
 }
 
-std::uint32_t largest_free_block() { return machine().largest_free_block(); }
+std::uint32_t largest_free_block() {
+    return machine().largest_free_block();
+}
 
 }  // namespace nb

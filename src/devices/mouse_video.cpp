@@ -46,9 +46,13 @@ void mouse_reset() {
     }
 }
 
-void mouse_show() { mouse_call(0x0001); }
+void mouse_show() {
+    mouse_call(0x0001);
+}
 
-void mouse_hide() { mouse_call(0x0002); }
+void mouse_hide() {
+    mouse_call(0x0002);
+}
 
 void mouse_read(std::uint16_t& row, std::uint16_t& column, std::uint16_t& buttons) {
     const pc::Registers regs = mouse_call(0x0003);
@@ -104,7 +108,9 @@ void flush_keyboard() {
     machine().interrupt(pc::Interrupt::dos, flush_regs);
 }
 
-void beep() { write_char(7); }
+void beep() {
+    write_char(7);
+}
 
 void colors_plain() {
     set_text_color(14);

@@ -10,6 +10,8 @@ Text lower_text(std::string_view s) {
     return out;
 }
 
-Text short_text(std::string_view s) { return Text(s.substr(0, TEXT_MAX_LENGTH)); }
+Text short_text(std::string_view s) {
+    return Text(s.substr(0, TEXT_MAX_LENGTH));
+}
 
 }  // namespace nb

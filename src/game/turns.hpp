@@ -15,4 +15,11 @@ void seed_random(std::uint32_t seed);
 // the board 0 to 15 in order).
 void reset_game_state();
 
+// What cell_at gives for a position in no cell's interior.
+inline constexpr std::int16_t NO_CELL = -1;
+
+// The grid cell (1-16) whose interior holds the mouse position, in mouse_read's units: row the
+// 0-based screen row, column twice the 0-based screen column. Frames do not count.
+std::int16_t cell_at(std::uint16_t row, std::uint16_t column);
+
 }  // namespace nb

@@ -53,7 +53,9 @@ void Speaker::turn_off(std::uint64_t time_us) {
     changes_.push_back({time_us, 0});
 }
 
-std::vector<SpeakerChange> Speaker::take_changes() { return std::exchange(changes_, {}); }
+std::vector<SpeakerChange> Speaker::take_changes() {
+    return std::exchange(changes_, {});
+}
 
 // ---------------------------------------------------------------------------------------------
 // The machine
@@ -62,10 +64,18 @@ Machine::Machine(Host& host) : host_(host) {}
 
 void Machine::interrupt(Interrupt number, Registers& regs) {
     switch (number) {
-        case Interrupt::video_bios: video_bios(regs); break;
-        case Interrupt::keyboard_bios: keyboard_bios(regs); break;
-        case Interrupt::dos: dos(regs); break;
-        case Interrupt::mouse_driver: mouse_driver(regs); break;
+        case Interrupt::video_bios:
+            video_bios(regs);
+            break;
+        case Interrupt::keyboard_bios:
+            keyboard_bios(regs);
+            break;
+        case Interrupt::dos:
+            dos(regs);
+            break;
+        case Interrupt::mouse_driver:
+            mouse_driver(regs);
+            break;
     }
 }
 
@@ -88,13 +98,10 @@ void Machine::video_bios(Registers& r) {
             r.dx = make_word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
             r.cx = make_word(video_.cursor_start(), video_.cursor_end());
             break;
-        case 0x06:  // scroll up: AL lines (0 blanks), BH attribute, CH,CL top left, DH,DL bottom right
+        case 0x06:  // scroll up: AL lines (0 blanks), BH attribute, CH,CL top left, DH,DL bottom
+                    // right
             scroll_up(low_byte(r.cx), high_byte(r.cx), low_byte(r.dx), high_byte(r.dx),
                       low_byte(r.ax), high_byte(r.bx));
-            break;
-        case 0x07:  // scroll down, same registers
-            video_.scroll_down(low_byte(r.cx), high_byte(r.cx), low_byte(r.dx), high_byte(r.dx),
-                               low_byte(r.ax), high_byte(r.bx));
             break;
         case 0x08: {  // read character (AL) and attribute (AH) at the cursor
             const Cell c = video_.cell(column, row);
@@ -121,7 +128,8 @@ void Machine::video_bios(Registers& r) {
         case 0x10:  // palette; subfunction 03h: BL 0 bright backgrounds, BL 1 blinking
             if (low_byte(r.ax) == 0x03) video_.set_blink(low_byte(r.bx) != 0);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -129,10 +137,18 @@ void Machine::teletype(std::uint8_t ch) {
     int column = video_.cursor_column();
     int row = video_.cursor_row();
     switch (ch) {
-        case 7: ring_bell(); return;
-        case 8: if (column > 0) --column; break;
-        case 10: ++row; break;
-        case 13: column = 0; break;
+        case 7:
+            ring_bell();
+            return;
+        case 8:
+            if (column > 0) --column;
+            break;
+        case 10:
+            ++row;
+            break;
+        case 13:
+            column = 0;
+            break;
         default:
             put_char(column, row, ch);
             if (++column >= video_.columns()) {
@@ -162,7 +178,7 @@ void Machine::keyboard_bios(Registers& r) {
             }
             break;
         case 0x01:  // is a key waiting? ZF set when none; otherwise AX as function 00h gives it
-            poll();
+            poll(PollSource::keyboard);
             if (keyboard_.empty()) {
                 r.flags = static_cast<std::uint16_t>(r.flags | FLAG_ZERO);
             } else {
@@ -170,7 +186,8 @@ void Machine::keyboard_bios(Registers& r) {
                 r.ax = make_word(keyboard_.front().scan, keyboard_.front().code);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -183,18 +200,21 @@ void Machine::dos(Registers& r) {
         case 0x2A: {  // get date: CX year, DH month, DL day, AL day of week
             const LocalTime now = local_time();
             r.cx = now.year;
-            r.dx = make_word(static_cast<std::uint8_t>(now.month), static_cast<std::uint8_t>(now.day));
+            r.dx =
+                make_word(static_cast<std::uint8_t>(now.month), static_cast<std::uint8_t>(now.day));
             set_low(r.ax, static_cast<std::uint8_t>(now.day_of_week));
             break;
         }
         case 0x2C: {  // get time: CH hour, CL minute, DH second, DL hundredths
             const LocalTime now = local_time();
-            r.cx = make_word(static_cast<std::uint8_t>(now.hour), static_cast<std::uint8_t>(now.minute));
+            r.cx = make_word(static_cast<std::uint8_t>(now.hour),
+                             static_cast<std::uint8_t>(now.minute));
             r.dx = make_word(static_cast<std::uint8_t>(now.second),
                              static_cast<std::uint8_t>(now.hundredths));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -208,10 +228,14 @@ void Machine::mouse_driver(Registers& r) {
             r.ax = 0xFFFF;
             r.bx = 3;
             break;
-        case 0x0001: mouse_.show(); break;
-        case 0x0002: mouse_.hide(); break;
+        case 0x0001:
+            mouse_.show();
+            break;
+        case 0x0002:
+            mouse_.hide();
+            break;
         case 0x0003:  // position and buttons: BX buttons, CX horizontal, DX vertical
-            poll();
+            poll(PollSource::mouse);
             mouse_.count_read();
             r.bx = mouse_.buttons();
             r.cx = mouse_.x();
@@ -220,7 +244,8 @@ void Machine::mouse_driver(Registers& r) {
         case 0x0004:  // set position: CX horizontal, DX vertical
             mouse_.set_position(r.cx, r.dx, columns);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -255,7 +280,9 @@ void Machine::journal(const ScreenEvent& event) {
     if (host_screen_showing_) journal_.push_back(event);
 }
 
-std::vector<ScreenEvent> Machine::take_journal() { return std::exchange(journal_, {}); }
+std::vector<ScreenEvent> Machine::take_journal() {
+    return std::exchange(journal_, {});
+}
 
 void Machine::put_cell(int column, int row, Cell value) {
     video_.set_cell(column, row, value);
@@ -314,8 +341,12 @@ void Machine::delay_ms(std::uint16_t ms) {
     delay_end_us_ = deadline;
 }
 
-void Machine::wait_for_key() { host_.sync(*this, SyncReason::key_wait, 0); }
+void Machine::wait_for_key() {
+    host_.sync(*this, SyncReason::key_wait, 0);
+}
 
-unsigned Machine::take_bells() { return std::exchange(bells_, 0U); }
+unsigned Machine::take_bells() {
+    return std::exchange(bells_, 0U);
+}
 
 }  // namespace nb::pc

@@ -22,7 +22,7 @@ struct KeyEntry {
 };
 
 class Keyboard {
-public:
+  public:
     void push(KeyEntry key) { buffer_.push_back(key); }
     bool empty() const { return buffer_.empty(); }
     std::size_t size() const { return buffer_.size(); }
@@ -35,7 +35,7 @@ public:
     // How many times the buffer was emptied, so a host can discard the keys it still holds.
     std::uint64_t flushes() const { return flushes_; }
 
-private:
+  private:
     std::deque<KeyEntry> buffer_;
     std::uint64_t flushes_ = 0;
 };
@@ -49,7 +49,7 @@ inline constexpr std::uint16_t BUTTON_MIDDLE = 4;
 // pointer always stands on whole cells: 640 / columns units to a column (16 in 40-column mode,
 // 8 in 80-column mode) and 8 units to a row.
 class MouseDriver {
-public:
+  public:
     static constexpr int VIRTUAL_WIDTH = 640;
     static constexpr int VIRTUAL_HEIGHT = 200;
     static constexpr int UNITS_PER_ROW = 8;
@@ -72,11 +72,13 @@ public:
 
     // Driver functions, as interrupt 33h reaches them.
     void reset(int columns_on_screen);
-    void show() { if (visibility_ < 0) ++visibility_; }
+    void show() {
+        if (visibility_ < 0) ++visibility_;
+    }
     void hide() { --visibility_; }
     void set_position(std::uint16_t x, std::uint16_t y, int columns_on_screen);
 
-private:
+  private:
     bool installed_ = true;
     std::uint16_t x_ = 0;
     std::uint16_t y_ = 0;
@@ -93,14 +95,14 @@ struct SpeakerChange {
 };
 
 class Speaker {
-public:
+  public:
     void turn_on(std::uint16_t hz, std::uint64_t time_us);
     void turn_off(std::uint64_t time_us);
     std::uint16_t hz() const { return hz_; }
     // The changes since the last call, oldest first.
     std::vector<SpeakerChange> take_changes();
 
-private:
+  private:
     std::uint16_t hz_ = 0;
     std::vector<SpeakerChange> changes_;
 };
@@ -129,10 +131,10 @@ class Machine;
 
 // What the machine asks of the world. Hosts implement it.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
-    virtual std::uint64_t now_us() = 0;      // monotonic clock
-    virtual LocalTime local_time() = 0;      // wall clock and calendar
+    virtual std::uint64_t now_us() = 0;  // monotonic clock
+    virtual LocalTime local_time() = 0;  // wall clock and calendar
     virtual void sync(Machine& pc, SyncReason why, std::uint64_t deadline_us) = 0;
 };
 
@@ -151,7 +153,7 @@ struct ScreenEvent {
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(Host& host);
 
     // Issue a software interrupt with the register set; results come back in it.
@@ -184,7 +186,14 @@ public:
     void delay_ms(std::uint16_t ms);
 
     // Control to the host: the program polls, or it waits for a key.
-    void poll() { host_.sync(*this, SyncReason::poll, 0); }
+    // A poll says what the program looks at, so a host can do its waiting where a loop ends
+    // (a turn's pass reads the clock, the mouse, then the keyboard).
+    enum class PollSource : std::uint8_t { keyboard, mouse };
+    void poll(PollSource source) {
+        poll_source_ = source;
+        host_.sync(*this, SyncReason::poll, 0);
+    }
+    PollSource poll_source() const { return poll_source_; }
     void wait_for_key();
     void stop() { host_.sync(*this, SyncReason::stop, 0); }
 
@@ -205,7 +214,7 @@ public:
     bool host_screen_showing() const { return host_screen_showing_; }
     std::vector<ScreenEvent> take_journal();
 
-private:
+  private:
     void video_bios(Registers& regs);
     void keyboard_bios(Registers& regs);
     void dos(Registers& regs);
@@ -225,6 +234,7 @@ private:
     bool host_screen_copied_ = false;
     std::vector<std::uint8_t> host_screen_copy_;
     std::vector<ScreenEvent> journal_;
+    PollSource poll_source_ = PollSource::keyboard;
     bool delay_ended_ = false;
     std::uint64_t delay_end_us_ = 0;
 };

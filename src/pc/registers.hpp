@@ -30,8 +30,12 @@ inline constexpr std::uint8_t low_byte(std::uint16_t word) {
 inline constexpr std::uint16_t make_word(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::uint16_t>((high << 8) | low);
 }
-inline void set_high(std::uint16_t& word, std::uint8_t value) { word = make_word(value, low_byte(word)); }
-inline void set_low(std::uint16_t& word, std::uint8_t value) { word = make_word(high_byte(word), value); }
+inline void set_high(std::uint16_t& word, std::uint8_t value) {
+    word = make_word(value, low_byte(word));
+}
+inline void set_low(std::uint16_t& word, std::uint8_t value) {
+    word = make_word(high_byte(word), value);
+}
 
 // Interrupt numbers of the services the machine offers.
 enum class Interrupt : std::uint8_t {

@@ -4,11 +4,14 @@
 
 namespace nb::pc {
 
-VideoAdapter::VideoAdapter() { set_mode(MODE_80X25_COLOUR); }
+VideoAdapter::VideoAdapter() {
+    set_mode(MODE_80X25_COLOUR);
+}
 
 void VideoAdapter::set_mode(std::uint8_t mode) {
-    mode_ = (mode == MODE_40X25_COLOUR || mode == MODE_80X25_MONO) ? mode
-                                                                   : std::uint8_t{MODE_80X25_COLOUR};
+    mode_ = (mode == MODE_40X25_COLOUR || mode == MODE_80X25_MONO)
+                ? mode
+                : std::uint8_t{MODE_80X25_COLOUR};
     rows_ = 25;
     for (std::size_t i = 0; i + 1 < memory_.size(); i += 2) {
         memory_[i] = ' ';
@@ -72,23 +75,6 @@ void VideoAdapter::scroll_up(int left, int top, int right, int bottom, int lines
         for (int column = left; column <= right; ++column) {
             const int from = row + lines;
             set_cell(column, row, from <= bottom ? cell(column, from) : Cell{' ', attr});
-        }
-    }
-}
-
-void VideoAdapter::scroll_down(int left, int top, int right, int bottom, int lines,
-                               std::uint8_t attr) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, columns() - 1);
-    bottom = std::min(bottom, rows_ - 1);
-    if (left > right || top > bottom) return;
-    const int height = bottom - top + 1;
-    if (lines <= 0 || lines > height) lines = height;
-    for (int row = bottom; row >= top; --row) {
-        for (int column = left; column <= right; ++column) {
-            const int from = row - lines;
-            set_cell(column, row, from >= top ? cell(column, from) : Cell{' ', attr});
         }
     }
 }

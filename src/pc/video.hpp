@@ -33,7 +33,7 @@ inline constexpr std::uint8_t ATTR_NORMAL = 0x07;  // light grey on black, what 
 inline constexpr std::uint8_t CURSOR_HIDDEN_BIT = 0x20;  // bit 5 of the start scan line
 
 class VideoAdapter {
-public:
+  public:
     VideoAdapter();
 
     // Mode set: the screen cleared to blanks in light grey on black, cursor to the upper left
@@ -45,7 +45,9 @@ public:
     std::uint8_t mode() const { return mode_; }
     int columns() const { return mode_ == MODE_40X25_COLOUR ? 40 : 80; }
     int rows() const { return rows_; }
-    std::uint16_t segment() const { return mode_ == MODE_80X25_MONO ? SEGMENT_MONO : SEGMENT_COLOUR; }
+    std::uint16_t segment() const {
+        return mode_ == MODE_80X25_MONO ? SEGMENT_MONO : SEGMENT_COLOUR;
+    }
 
     // Cells in 0-based column and row of the visible page.
     Cell cell(int column, int row) const;
@@ -54,7 +56,6 @@ public:
     // Scroll the rectangle up by `lines` rows (0 or more than its height: blank it), new rows in
     // `attr`; the BIOS scroll service.
     void scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t attr);
-    void scroll_down(int left, int top, int right, int bottom, int lines, std::uint8_t attr);
 
     // Screen memory as the processor sees it at segment:offset.
     std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) const;
@@ -77,7 +78,7 @@ public:
     // Counts the changes a presenter would show; a host compares it with the count it last drew.
     std::uint64_t generation() const { return generation_; }
 
-private:
+  private:
     std::size_t offset_of(int column, int row) const;
     bool mapped(std::uint16_t segment) const { return segment == this->segment(); }
 

@@ -36,6 +36,14 @@ void write_banner(const Text& name, const Text& version, const Text& date) {
     write_line_end();
 }
 
-Text contact_line() { return Text(CONTACT_LINE); }
+Text contact_line() {
+    return Text(CONTACT_LINE);
+}
+
+void write_identification() {
+    write_banner(PROGRAM_NAME, PROGRAM_VERSION, PROGRAM_DATE);
+    write_text(contact_line());
+    write_line_end();
+}
 
 }  // namespace nb

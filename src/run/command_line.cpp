@@ -17,15 +17,20 @@ std::vector<Text> arguments;
 
 const std::array<Text, 2> valid_switches = {"/?", "/h"};
 
-bool is_switch(const Text& argument) { return !argument.empty() && argument[0] == '/'; }
+bool is_switch(const Text& argument) {
+    return !argument.empty() && argument[0] == '/';
+}
 
-void report_invalid_switch(const Text& argument) {
+// The cleared 80-column screen in yellow on black, the identification rows and an empty row.
+void start_report() {
     set_text_mode(3);
     colors_plain();
-    write_banner(PROGRAM_NAME, PROGRAM_VERSION, PROGRAM_DATE);
-    write_text(contact_line());
+    write_identification();
     write_line_end();
-    write_line_end();
+}
+
+void report_invalid_switch(const Text& argument) {
+    start_report();
     write_text("Invalid switch " + argument);
     write_line_end();
     beep();
@@ -67,12 +72,7 @@ void write_usage() {
 }
 
 void show_help() {
-    set_text_mode(3);
-    colors_plain();
-    write_banner(PROGRAM_NAME, PROGRAM_VERSION, PROGRAM_DATE);
-    write_text(contact_line());
-    write_line_end();
-    write_line_end();
+    start_report();
     write_usage();
     write_line_end();
     for (const char* line : {

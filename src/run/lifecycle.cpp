@@ -61,9 +61,7 @@ void shut_down() {
     mouse_hide();
     restore_screen(*saved_screen);
     write_line_end();
-    write_banner(PROGRAM_NAME, PROGRAM_VERSION, PROGRAM_DATE);
-    write_text(contact_line());
-    write_line_end();
+    write_identification();
     write_line_end();
     write_text(" Bye, bye ...  ");
     write_date_time();

@@ -41,4 +41,16 @@ std::string row_text(const pc::VideoAdapter& video, int row) {
     return out;
 }
 
+std::string row_text_of(const std::string& grid, int row) {
+    std::size_t from = 0;
+    for (int r = 1; r < row && from != std::string::npos; ++r) {
+        from = grid.find('\n', from);
+        if (from != std::string::npos) ++from;
+    }
+    if (from == std::string::npos) return "";
+    std::string out = grid.substr(from, grid.find('\n', from) - from);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 }  // namespace nb::test

@@ -21,4 +21,7 @@ std::string screen_attrs(const pc::VideoAdapter& video, const std::map<std::uint
 // One row's text (1-based), trailing blanks removed.
 std::string row_text(const pc::VideoAdapter& video, int row);
 
+// One row (1-based) of a text grid as screen_text gives it, trailing blanks removed.
+std::string row_text_of(const std::string& grid, int row);
+
 }  // namespace nb::test

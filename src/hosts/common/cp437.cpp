@@ -70,9 +70,9 @@ char32_t cp437_to_unicode(std::uint8_t code) {
 std::optional<std::uint8_t> unicode_to_cp437(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return static_cast<std::uint8_t>(ch);
     if (ch > 0xFFFF) return std::nullopt;
-    const auto it = std::lower_bound(
-        REVERSE.begin(), REVERSE.end(), static_cast<char16_t>(ch),
-        [](const ReverseEntry& e, char16_t u) { return e.unicode < u; });
+    const auto it =
+        std::lower_bound(REVERSE.begin(), REVERSE.end(), static_cast<char16_t>(ch),
+                         [](const ReverseEntry& e, char16_t u) { return e.unicode < u; });
     if (it == REVERSE.end() || it->unicode != ch) return std::nullopt;
     return it->code;
 }

@@ -10,7 +10,7 @@
 namespace nb::host {
 
 class SpeakerOutput {
-public:
+  public:
     virtual ~SpeakerOutput() = default;
     // The speaker's changes since the last call, oldest first, each stamped on the host's
     // monotonic clock (µs); now_us is that clock's reading at the call.

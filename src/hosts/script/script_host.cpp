@@ -79,7 +79,8 @@ void ScriptHost::set_start_screen(std::uint8_t mode, const std::vector<Text>& ro
     video.set_mode(mode);
     video.set_rows(row_count);
     for (int r = 0; r < video.rows(); ++r) {
-        const Text line = r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : Text();
+        const Text line =
+            r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : Text();
         for (int c = 0; c < video.columns(); ++c) {
             const auto ch = c < static_cast<int>(line.size())
                                 ? static_cast<std::uint8_t>(line[static_cast<std::size_t>(c)])
@@ -94,7 +95,9 @@ void ScriptHost::type(const Text& codes) {
     for (const char c : codes) machine_.keyboard().push({static_cast<std::uint8_t>(c), 0});
 }
 
-void ScriptHost::press_extended(std::uint8_t scan) { machine_.keyboard().push({0, scan}); }
+void ScriptHost::press_extended(std::uint8_t scan) {
+    machine_.keyboard().push({0, scan});
+}
 
 void ScriptHost::mouse_at(int column, int row) {
     machine_.mouse().move_to_cell(column, row, machine_.video().columns());
@@ -112,8 +115,8 @@ void ScriptHost::click_at(int column, int row) {
 }
 
 void ScriptHost::at_ms(double time_ms, std::function<void(ScriptHost&)> action) {
-    scheduled_.push_back(
-        {static_cast<std::uint64_t>(time_ms * 1000.0 + 0.5), scheduled_order_++, std::move(action)});
+    scheduled_.push_back({static_cast<std::uint64_t>(time_ms * 1000.0 + 0.5), scheduled_order_++,
+                          std::move(action)});
     std::stable_sort(scheduled_.begin(), scheduled_.end(), [](const auto& a, const auto& b) {
         return a.time_us != b.time_us ? a.time_us < b.time_us : a.order < b.order;
     });

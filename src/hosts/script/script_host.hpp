@@ -29,7 +29,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 class ScriptHost : public pc::Host {
-public:
+  public:
     ScriptHost();
 
     pc::Machine& pc() { return machine_; }
@@ -49,11 +49,11 @@ public:
                           int cursor_column, int cursor_row, int row_count = 25);
 
     // ---- input
-    void type(const Text& codes);             // plain keys, one code each
-    void press_extended(std::uint8_t scan);   // 0 then the scan code
-    void mouse_at(int column, int row);       // the cell under the pointer, 0-based
+    void type(const Text& codes);            // plain keys, one code each
+    void press_extended(std::uint8_t scan);  // 0 then the scan code
+    void mouse_at(int column, int row);      // the cell under the pointer, 0-based
     void mouse_buttons(std::uint16_t buttons);
-    void click_at(int column, int row);       // button down over the cell, up after one read
+    void click_at(int column, int row);  // button down over the cell, up after one read
     void set_mouse_installed(bool installed) { machine_.mouse().set_installed(installed); }
     void set_free_memory(std::uint32_t bytes) { machine_.set_largest_free_block(bytes); }
     void press_break() { machine_.request_break(); }
@@ -78,7 +78,7 @@ public:
     pc::LocalTime local_time() override;
     void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
 
-private:
+  private:
     struct Scheduled {
         std::uint64_t time_us;
         std::uint64_t order;

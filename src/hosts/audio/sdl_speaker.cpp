@@ -1,0 +1,159 @@
+#include "hosts/audio/sdl_speaker.hpp"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace nb::host {
+
+namespace {
+
+constexpr std::uint32_t WANTED_RATE = 48000;
+// 5 ms at 48000 Hz: small enough that a note starts about 20 ms after the program's call.
+constexpr std::uint16_t WANTED_BUFFER_SAMPLES = 240;
+// Beyond one device buffer, how late the host may hand on a change without it being late.
+constexpr std::uint64_t MARGIN_US = 10'000;
+// How long finish waits, beyond the sound still to come, for a device that has stalled.
+constexpr std::uint64_t FINISH_GRACE_US = 250'000;
+
+void SDLCALL drop_message(void*, int, SDL_LogPriority, const char*) {}
+
+void SDLCALL fill_callback(void* speaker, Uint8* stream, int bytes) {
+    // The device was opened for signed 16-bit mono in the machine's byte order.
+    static_cast<SdlSpeaker*>(speaker)->fill(
+        std::span(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 2));
+}
+
+// The libraries below SDL (the ALSA library among them) write their complaints straight to
+// standard error; while SDL opens or closes a device, standard error goes to /dev/null.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+std::uint64_t monotonic_now_us() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
+}
+
+std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
+    const QuietStderr quiet;
+    SDL_LogSetOutputFunction(drop_message, nullptr);
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "NUMBLITZ");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+
+    // The callback needs its speaker from the first call on; the device opens paused, so the
+    // speaker is tuned to what the device obtained before it starts.
+    std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(0, WANTED_RATE, WANTED_BUFFER_SAMPLES));
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(WANTED_RATE);
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = WANTED_BUFFER_SAMPLES;
+    wanted.callback = fill_callback;
+    wanted.userdata = speaker.get();
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device == 0 || obtained.freq <= 0) {
+        error = SDL_GetError();
+        if (device != 0) SDL_CloseAudioDevice(device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_Quit();
+        return nullptr;
+    }
+    const auto rate = static_cast<std::uint32_t>(obtained.freq);
+    const std::uint32_t buffer = obtained.samples > 0 ? obtained.samples : WANTED_BUFFER_SAMPLES;
+    speaker->device_ = device;
+    speaker->buffer_samples_ = buffer;
+    speaker->wave_ = SquareWave(rate);
+    speaker->timeline_ =
+        DeviceTimeline(rate, buffer + samples_in_us(MARGIN_US, rate), monotonic_now_us());
+    SDL_PauseAudioDevice(device, 0);
+    return speaker;
+}
+
+SdlSpeaker::SdlSpeaker(std::uint32_t device, std::uint32_t sample_rate,
+                       std::uint32_t buffer_samples)
+    : device_(device),
+      buffer_samples_(buffer_samples),
+      wave_(sample_rate),
+      timeline_(sample_rate, buffer_samples, 0) {}
+
+SdlSpeaker::~SdlSpeaker() {
+    if (device_ == 0) return;  // never opened
+    const QuietStderr quiet;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
+}
+
+void SdlSpeaker::fill(std::span<std::int16_t> out) {
+    timeline_.device_at(wave_.position(), monotonic_now_us());
+    wave_.render(out);
+}
+
+void SdlSpeaker::changes(std::span<const pc::SpeakerChange> changes, std::uint64_t) {
+    if (finished_ || changes.empty()) return;
+    SDL_LockAudioDevice(device_);
+    for (const pc::SpeakerChange& change : changes) {
+        const bool quiet = !wave_.pending() && wave_.queued_hz() == 0;
+        wave_.add(timeline_.place(change.time_us, wave_.position(), quiet), change.hz);
+    }
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlSpeaker::finish(std::uint64_t now_us) {
+    if (finished_) return;
+    finished_ = true;
+    SDL_LockAudioDevice(device_);
+    if (wave_.queued_hz() != 0) wave_.add(timeline_.place(now_us, wave_.position(), false), 0);
+    const std::uint64_t end = wave_.last_position();
+    const std::uint64_t to_come = end - std::min(end, wave_.position());
+    SDL_UnlockAudioDevice(device_);
+
+    const std::uint64_t give_up =
+        monotonic_now_us() + FINISH_GRACE_US + to_come * 1'000'000 / wave_.sample_rate();
+    for (;;) {
+        SDL_LockAudioDevice(device_);
+        const bool played = wave_.position() >= end;
+        SDL_UnlockAudioDevice(device_);
+        if (played || monotonic_now_us() >= give_up) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace nb::host

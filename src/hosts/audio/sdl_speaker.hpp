@@ -1,0 +1,52 @@
+// The speaker on the player's sound device, through SDL's audio subsystem alone (no window).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "hosts/audio/device_timeline.hpp"
+#include "hosts/audio/square_wave.hpp"
+#include "hosts/common/speaker_output.hpp"
+
+namespace nb::host {
+
+// The host's monotonic clock (CLOCK_MONOTONIC) in µs: the clock speaker changes are stamped on.
+std::uint64_t monotonic_now_us();
+
+class SdlSpeaker final : public SpeakerOutput {
+  public:
+    // Opens the default sound device, silently: SDL's messages are dropped, its signal handlers
+    // stay off (the host owns the signals). Call it before the terminal goes full-screen.
+    // nullptr, with the reason in `error`, when no device opens.
+    static std::unique_ptr<SdlSpeaker> open(std::string& error);
+    ~SdlSpeaker() override;
+    SdlSpeaker(const SdlSpeaker&) = delete;
+    SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+    // Changes stamped on monotonic_now_us()'s clock; now_us on the same clock.
+    void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override;
+    // Turns the speaker off at now_us and returns once the device has taken every sample up to
+    // there (or after a bounded wait, should the device stall).
+    void finish(std::uint64_t now_us) override;
+
+    std::uint32_t sample_rate() const { return wave_.sample_rate(); }
+    // The device's own buffer, in samples.
+    std::uint32_t buffer_samples() const { return buffer_samples_; }
+
+    // The device's callback: the next samples, 16-bit mono.
+    void fill(std::span<std::int16_t> out);
+
+  private:
+    SdlSpeaker(std::uint32_t device, std::uint32_t sample_rate, std::uint32_t buffer_samples);
+
+    std::uint32_t device_ = 0;
+    std::uint32_t buffer_samples_;
+    bool finished_ = false;
+    // Shared with the callback; the device's lock guards them.
+    SquareWave wave_;
+    DeviceTimeline timeline_;
+};
+
+}  // namespace nb::host

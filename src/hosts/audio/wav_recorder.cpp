@@ -1,0 +1,151 @@
+#include "hosts/audio/wav_recorder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace nb::host {
+
+namespace {
+
+// A RIFF file's sizes are 32-bit: the data stops short of 4 GiB (about 12 hours at 48000 Hz).
+constexpr std::uint64_t MAX_DATA_BYTES = 0xFFFF'FFFFULL - 36 - 1;
+constexpr std::size_t HEADER_BYTES = 44;
+
+void put_u16(std::uint8_t*& at, std::uint16_t value) {
+    *at++ = static_cast<std::uint8_t>(value & 0xFF);
+    *at++ = static_cast<std::uint8_t>(value >> 8);
+}
+
+void put_u32(std::uint8_t*& at, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<std::uint8_t>(value >> shift);
+}
+
+void put_tag(std::uint8_t*& at, const char (&tag)[5]) {
+    std::memcpy(at, tag, 4);
+    at += 4;
+}
+
+}  // namespace
+
+std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<WavRecorder> recorder(new WavRecorder(file, path));
+    recorder->write_header();
+    if (!recorder->error_.empty()) {
+        error = recorder->error_;
+        return nullptr;
+    }
+    return recorder;
+}
+
+WavRecorder::WavRecorder(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+
+WavRecorder::~WavRecorder() {
+    if (!finished_) {
+        render_to(wave_.last_position());
+        write_header();
+    }
+    close();
+}
+
+void WavRecorder::start_at(std::uint64_t time_us) {
+    if (started_) return;
+    started_ = true;
+    start_us_ = time_us;
+}
+
+std::uint64_t WavRecorder::position_of(std::uint64_t time_us) const {
+    return samples_in_us(time_us - std::min(time_us, start_us_), SAMPLE_RATE);
+}
+
+void WavRecorder::changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) {
+    if (finished_) return;
+    start_at(changes.empty() ? now_us : std::min(now_us, changes.front().time_us));
+    for (const pc::SpeakerChange& change : changes)
+        wave_.add(position_of(change.time_us), change.hz);
+    // No later change can come before the last one: everything up to it is settled.
+    render_to(wave_.last_position());
+}
+
+void WavRecorder::finish(std::uint64_t now_us) {
+    if (finished_) return;
+    start_at(now_us);
+    const std::uint64_t end = std::max(position_of(now_us), wave_.last_position());
+    wave_.add(end, 0);
+    render_to(end);
+    write_header();
+    finished_ = true;
+    close();
+}
+
+void WavRecorder::render_to(std::uint64_t position) {
+    std::array<std::int16_t, 4096> block{};
+    std::array<std::uint8_t, 2 * block.size()> bytes{};
+    while (wave_.position() < position && error_.empty()) {
+        const std::uint64_t room = (MAX_DATA_BYTES - data_bytes_) / 2;
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<std::uint64_t>({position - wave_.position(), block.size(), room}));
+        if (count == 0) return;  // full: the rest of the run goes unrecorded
+        wave_.render(std::span(block).first(count));
+        std::uint8_t* at = bytes.data();
+        for (std::size_t i = 0; i < count; ++i) put_u16(at, static_cast<std::uint16_t>(block[i]));
+        write(bytes.data(), 2 * count);
+        data_bytes_ += 2 * count;
+    }
+}
+
+void WavRecorder::write(const void* data, std::size_t bytes) {
+    if (file_ == nullptr || !error_.empty()) return;
+    if (std::fwrite(data, 1, bytes, file_) != bytes) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    }
+}
+
+void WavRecorder::write_header() {
+    if (file_ == nullptr || !error_.empty()) return;
+    const auto data = static_cast<std::uint32_t>(data_bytes_);
+    std::array<std::uint8_t, HEADER_BYTES> header{};
+    std::uint8_t* at = header.data();
+    put_tag(at, "RIFF");
+    put_u32(at, 36 + data);  // the rest of the file
+    put_tag(at, "WAVE");
+    put_tag(at, "fmt ");
+    put_u32(at, 16);               // size of the format chunk
+    put_u16(at, 1);                // PCM
+    put_u16(at, 1);                // mono
+    put_u32(at, SAMPLE_RATE);      // samples per second
+    put_u32(at, SAMPLE_RATE * 2);  // bytes per second
+    put_u16(at, 2);                // bytes per sample frame
+    put_u16(at, 16);               // bits per sample
+    put_tag(at, "data");
+    put_u32(at, data);
+    const long end = data_bytes_ == 0 ? 0 : std::ftell(file_);
+    if (std::fseek(file_, 0, SEEK_SET) != 0) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+        return;
+    }
+    write(header.data(), header.size());
+    if (end > 0 && std::fseek(file_, end, SEEK_SET) != 0) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    }
+}
+
+void WavRecorder::close() {
+    if (file_ == nullptr) return;
+    if (std::fflush(file_) != 0 && error_.empty()) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    }
+    if (std::fclose(file_) != 0 && error_.empty()) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    }
+    file_ = nullptr;
+}
+
+}  // namespace nb::host

@@ -1,0 +1,89 @@
+// The sound device path through SDL itself, on its disk driver: the samples the device took,
+// written to a file, must hold the same notes as the recording.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "devices/console.hpp"
+#include "hosts/script/script_host.hpp"
+#include "sound/notes.hpp"
+#include "sound_measure.hpp"
+#if NUMBLITZ_HAVE_SDL_AUDIO
+#include "hosts/audio/sdl_speaker.hpp"
+#endif
+
+namespace nb {
+namespace {
+
+// The hit tune, half a second of the program's own work, then the miss buzz, on the script
+// host's clock from 0.
+[[maybe_unused]] std::vector<pc::SpeakerChange> tunes_timeline(std::uint64_t& end_us) {
+    host::ScriptHost h;
+    bind_machine(h.pc());
+    hit_jingle();
+    h.advance_ms(500);
+    miss_buzz();
+    end_us = h.now_us();
+    return h.speaker_changes();
+}
+
+TEST(SoundDevice, TheDiskDriverPlaysTheSameNotes) {
+#if !NUMBLITZ_HAVE_SDL_AUDIO
+    GTEST_SKIP() << "built without SDL2";
+#else
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("numblitz-" + std::to_string(::getpid()) + "-device.raw"))
+                                 .string();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    std::string error;
+    auto speaker = host::SdlSpeaker::open(error);
+    if (!speaker) GTEST_SKIP() << "SDL's disk driver does not start: " << error;
+    const std::uint32_t rate = speaker->sample_rate();
+
+    // Each change reaches the device when the program makes it, as the terminal host hands
+    // them on, stamped on the monotonic clock.
+    std::uint64_t end_us = 0;
+    const auto timeline = tunes_timeline(end_us);
+    const std::uint64_t base = host::monotonic_now_us() + 20'000;
+    for (const pc::SpeakerChange& change : timeline) {
+        const std::uint64_t at = base + change.time_us;
+        while (host::monotonic_now_us() < at) {
+            std::this_thread::sleep_for(std::chrono::microseconds(at - host::monotonic_now_us()));
+        }
+        const pc::SpeakerChange now_change{at, change.hz};
+        speaker->changes({&now_change, 1}, host::monotonic_now_us());
+    }
+    speaker->finish(base + end_us);
+    speaker.reset();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+
+    const auto samples = test::read_raw(path);
+    std::remove(path.c_str());
+    const auto bursts = test::find_bursts(samples, rate);
+    ASSERT_EQ(bursts.size(), test::HIT_TUNE.size() + test::MISS_BUZZ.size());
+    {
+        SCOPED_TRACE("hit tune");
+        test::expect_notes(bursts, 0, test::HIT_TUNE, rate);
+    }
+    {
+        SCOPED_TRACE("miss buzz");
+        test::expect_notes(bursts, test::HIT_TUNE.size(), test::MISS_BUZZ, rate);
+    }
+    const test::Burst& last_of_tune = bursts[test::HIT_TUNE.size() - 1];
+    EXPECT_NEAR(static_cast<double>(bursts[test::HIT_TUNE.size()].start - last_of_tune.start -
+                                    last_of_tune.length) *
+                    1000.0 / rate,
+                20 + 500, 1.0);
+#endif
+}
+
+}  // namespace
+}  // namespace nb
