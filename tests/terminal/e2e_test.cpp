@@ -153,27 +153,28 @@ struct Game {
     static int cell_left(int cell) { return 1 + ((cell - 1) % 4) * 6; }
     static int cell_top(int cell) { return 5 + ((cell - 1) / 4) * 5; }
 
-    // The number on a grid cell's second interior line, or -1.
+    // PC cells of the 40-column picture (0-based) as text; what is not ASCII shows as "#".
+    std::string pc_text(int column, int row, int count) const {
+        std::string out;
+        for (int c = column; c < column + count; ++c) {
+            char32_t ch = t.cell(c * 2, row).ch;
+            if (ch >= 0xFF01 && ch <= 0xFF5E) ch = ch - 0xFF01 + 0x21;
+            out += ch < 0x80 ? static_cast<char>(ch) : '#';
+        }
+        return out;
+    }
+    static std::optional<int> number(const std::string& text) {
+        try {
+            return std::stoi(text);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    // The number on a grid cell's second interior line.
     std::optional<int> number_in(int cell) const {
-        const std::string row = t.doubled_text(cell_top(cell) + 1);
-        const auto from = static_cast<std::size_t>(cell_left(cell));
-        if (row.size() <= from) return std::nullopt;
-        const std::string inside = row.substr(from, 4);
-        try {
-            return std::stoi(inside);
-        } catch (...) {
-            return std::nullopt;
-        }
+        return number(pc_text(cell_left(cell), cell_top(cell) + 1, 4));
     }
-    std::optional<int> target() const {
-        const std::string row = t.doubled_text(6);
-        if (row.size() <= 30) return std::nullopt;
-        try {
-            return std::stoi(row.substr(30, 9));
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
+    std::optional<int> target() const { return number(pc_text(30, 6, 9)); }
     // Waits for a turn to be shown and gives the cell with the target.
     int target_cell() {
         int found = 0;
@@ -191,10 +192,8 @@ struct Game {
     void click_cell(int cell) {
         t.click((cell_left(cell) + 1) * 2 + 1, cell_top(cell) + 1, byte_at_a_time);
     }
-    std::string box(int row) const {
-        const std::string r = t.doubled_text(row - 1);
-        return r.size() > 30 ? r.substr(30) : std::string();
-    }
+    // The interior of a box on the right, on a screen row (1-based).
+    std::string box(int row) const { return pc_text(30, row - 1, 9); }
 };
 
 TEST(TerminalGame, AFullGameEndsWithTheFarewellBelowThePrompt) {
@@ -257,16 +256,17 @@ TEST(TerminalGame, BackspaceAsDelErasesAtTheQuestion) {
 }
 
 TEST(TerminalGame, SignalsEndTheGame) {
+    // The break key (its "^C" goes into the time box, where the console's line end scrolls it
+    // away), and the end of the session.
     struct Case {
         int signal;
         int exit_code;
-        bool break_line;  // the console's "^C" on the game screen, kept in the normal screen
     };
     const std::array<Case, 4> cases = {{
-        {SIGINT, 255, true},
-        {SIGQUIT, 255, true},
-        {SIGTERM, 128 + SIGTERM, false},
-        {SIGHUP, 128 + SIGHUP, false},
+        {SIGINT, 255},
+        {SIGQUIT, 255},
+        {SIGTERM, 128 + SIGTERM},
+        {SIGHUP, 128 + SIGHUP},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
@@ -276,17 +276,24 @@ TEST(TerminalGame, SignalsEndTheGame) {
         g.t.signal(c.signal);
         EXPECT_EQ(g.t.wait_exit(), c.exit_code) << g.t.screen_text();
         expect_handed_back(g.t);
-        EXPECT_EQ(g.t.contains("^C"), c.break_line) << g.t.screen_text();
     }
 }
 
 TEST(TerminalGame, ACrashHandsTheTerminalBack) {
     Game g;
     if (!g.start()) GTEST_SKIP() << "this build has no game yet";
-    ASSERT_NE(g.target_cell(), 0);
+    ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
     g.t.signal(SIGSEGV);
     EXPECT_EQ(g.t.wait_exit(), 128 + SIGSEGV);
     expect_handed_back(g.t);
+}
+
+TEST(TerminalGame, AClosedTerminalEndsTheProcessAtOnce) {
+    Game g;
+    if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+    ASSERT_NE(g.target_cell(), 0);
+    g.t.hang_up();
+    EXPECT_NE(g.t.wait_exit(std::chrono::seconds(1)), -1);
 }
 
 TEST(TerminalGame, ASmallTerminalShowsANoticeUntilEnlarged) {

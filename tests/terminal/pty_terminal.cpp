@@ -155,6 +155,11 @@ void PtyTerminal::signal(int number) {
     kill(child_, number);
 }
 
+void PtyTerminal::hang_up() {
+    close(master_);
+    master_ = -1;
+}
+
 void PtyTerminal::resize(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;
@@ -248,8 +253,10 @@ std::string PtyTerminal::doubled_text(int row) const {
 }
 
 std::string PtyTerminal::screen_text() const {
-    std::string out;
-    for (int r = 0; r < rows_; ++r) out += row_text(r) + "\n";
+    std::string out = "\n";
+    for (int r = 0; r < rows_; ++r) out += "|" + row_text(r) + "\n";
+    out += "as the 40-column picture:\n";
+    for (int r = 0; r < rows_; ++r) out += "|" + doubled_text(r) + "\n";
     return out;
 }
 

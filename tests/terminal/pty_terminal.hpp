@@ -43,6 +43,8 @@ class PtyTerminal {
     // SGR mouse reports for a left click on a terminal cell (0-based).
     void click(int column, int row, bool byte_at_a_time = false);
     void signal(int number);
+    // Closes the terminal under the program, as closing its window does.
+    void hang_up();
     void resize(int columns, int rows);
 
     // Takes the program's output until `done` holds or the time is up; whether it held.
