@@ -55,7 +55,7 @@ struct Settings {
     int clicks = 200;     // clicks per click session
     int hits = 3;         // of which this many on the target
     int start_runs = 20;  // start-up runs of each program
-    double idle_s = 5.0;  // length of each CPU and output measurement
+    double idle_s = 8.0;  // length of each CPU and output measurement
     std::uint64_t seed = 0;
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
 };
