@@ -102,6 +102,11 @@ void PtyTerminal::print(std::string_view bytes) {
 
 void PtyTerminal::start(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& env) {
+    start_program(NUMBLITZ_BINARY, arguments, env);
+}
+
+void PtyTerminal::start_program(const std::string& path, const std::vector<std::string>& arguments,
+                                const std::map<std::string, std::string>& env) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns_);
     size.ws_row = static_cast<unsigned short>(rows_);
@@ -117,10 +122,10 @@ void PtyTerminal::start(const std::vector<std::string>& arguments,
         setenv("TERM", "xterm-256color", 1);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(NUMBLITZ_BINARY));
+        argv.push_back(const_cast<char*>(path.c_str()));
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(NUMBLITZ_BINARY, argv.data());
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     child_ = pid;
@@ -177,6 +182,7 @@ void PtyTerminal::pump(int wait_ms) {
         for (;;) {
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n <= 0) break;
+            output_bytes_ += static_cast<std::uint64_t>(n);
             vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
         }
     }
@@ -190,6 +196,7 @@ void PtyTerminal::pump(int wait_ms) {
             for (;;) {
                 const ssize_t n = read(master_, buffer, sizeof buffer);
                 if (n <= 0) break;
+                output_bytes_ += static_cast<std::uint64_t>(n);
                 vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
             }
         }

@@ -37,6 +37,9 @@ class PtyTerminal {
     // Starts the binary with the arguments and, on top of a small clean environment, `env`.
     void start(const std::vector<std::string>& arguments,
                const std::map<std::string, std::string>& env = {});
+    // The same with another program (the benchmarks also run a reference and valgrind).
+    void start_program(const std::string& path, const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& env = {});
 
     // Types bytes, all at once or one write per byte.
     void send(std::string_view bytes, bool byte_at_a_time = false);
@@ -71,6 +74,8 @@ class PtyTerminal {
     bool cursor_visible() const { return cursor_visible_; }
     bool alternate_screen() const { return alternate_screen_; }
     int mouse_mode() const { return mouse_mode_; }  // VTERM_PROP_MOUSE_*: 0 off
+    pid_t pid() const { return child_; }
+    std::uint64_t output_bytes() const { return output_bytes_; }  // taken from the program so far
     int columns() const { return columns_; }
     int rows() const { return rows_; }
 
@@ -91,6 +96,7 @@ class PtyTerminal {
     bool cursor_visible_ = true;
     bool alternate_screen_ = false;
     int mouse_mode_ = 0;
+    std::uint64_t output_bytes_ = 0;
 };
 
 }  // namespace nb::test

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "hosts/audio/sdl_library.hpp"
+
 namespace nb::host {
 
 namespace {
@@ -64,13 +66,15 @@ std::uint64_t monotonic_now_us() {
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     const QuietStderr quiet;
-    SDL_LogSetOutputFunction(drop_message, nullptr);
-    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "NUMBLITZ");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        SDL_Quit();
+    const SdlLibrary* sdl = sdl_library(error);
+    if (sdl == nullptr) return nullptr;
+    sdl->LogSetOutputFunction(drop_message, nullptr);
+    sdl->LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "NUMBLITZ");
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = sdl->GetError();
+        sdl->Quit();
         return nullptr;
     }
 
@@ -86,23 +90,24 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     wanted.userdata = speaker.get();
     SDL_AudioSpec obtained{};
     const SDL_AudioDeviceID device =
-        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+        sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0 || obtained.freq <= 0) {
-        error = SDL_GetError();
-        if (device != 0) SDL_CloseAudioDevice(device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_Quit();
+        error = sdl->GetError();
+        if (device != 0) sdl->CloseAudioDevice(device);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->Quit();
         return nullptr;
     }
     const auto rate = static_cast<std::uint32_t>(obtained.freq);
     const std::uint32_t buffer = obtained.samples > 0 ? obtained.samples : WANTED_BUFFER_SAMPLES;
+    speaker->sdl_ = sdl;
     speaker->device_ = device;
     speaker->buffer_samples_ = buffer;
     speaker->wave_ = SquareWave(rate);
     speaker->timeline_ =
         DeviceTimeline(rate, buffer + samples_in_us(MARGIN_US, rate), monotonic_now_us());
-    SDL_PauseAudioDevice(device, 0);
+    sdl->PauseAudioDevice(device, 0);
     return speaker;
 }
 
@@ -116,9 +121,10 @@ SdlSpeaker::SdlSpeaker(std::uint32_t device, std::uint32_t sample_rate,
 SdlSpeaker::~SdlSpeaker() {
     if (device_ == 0) return;  // never opened
     const QuietStderr quiet;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_Quit();
+    const SdlLibrary* sdl = sdl_;
+    sdl->CloseAudioDevice(device_);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->Quit();
 }
 
 void SdlSpeaker::fill(std::span<std::int16_t> out) {
@@ -128,29 +134,31 @@ void SdlSpeaker::fill(std::span<std::int16_t> out) {
 
 void SdlSpeaker::changes(std::span<const pc::SpeakerChange> changes, std::uint64_t) {
     if (finished_ || changes.empty()) return;
-    SDL_LockAudioDevice(device_);
+    const SdlLibrary* sdl = sdl_;
+    sdl->LockAudioDevice(device_);
     for (const pc::SpeakerChange& change : changes) {
         const bool quiet = !wave_.pending() && wave_.queued_hz() == 0;
         wave_.add(timeline_.place(change.time_us, wave_.position(), quiet), change.hz);
     }
-    SDL_UnlockAudioDevice(device_);
+    sdl->UnlockAudioDevice(device_);
 }
 
 void SdlSpeaker::finish(std::uint64_t now_us) {
     if (finished_) return;
     finished_ = true;
-    SDL_LockAudioDevice(device_);
+    const SdlLibrary* sdl = sdl_;
+    sdl->LockAudioDevice(device_);
     if (wave_.queued_hz() != 0) wave_.add(timeline_.place(now_us, wave_.position(), false), 0);
     const std::uint64_t end = wave_.last_position();
     const std::uint64_t to_come = end - std::min(end, wave_.position());
-    SDL_UnlockAudioDevice(device_);
+    sdl->UnlockAudioDevice(device_);
 
     const std::uint64_t give_up =
         monotonic_now_us() + FINISH_GRACE_US + to_come * 1'000'000 / wave_.sample_rate();
     for (;;) {
-        SDL_LockAudioDevice(device_);
+        sdl->LockAudioDevice(device_);
         const bool played = wave_.position() >= end;
-        SDL_UnlockAudioDevice(device_);
+        sdl->UnlockAudioDevice(device_);
         if (played || monotonic_now_us() >= give_up) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

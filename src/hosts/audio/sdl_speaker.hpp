@@ -12,6 +12,8 @@
 
 namespace nb::host {
 
+struct SdlLibrary;
+
 // The host's monotonic clock (CLOCK_MONOTONIC) in µs: the clock speaker changes are stamped on.
 std::uint64_t monotonic_now_us();
 
@@ -41,6 +43,7 @@ class SdlSpeaker final : public SpeakerOutput {
   private:
     SdlSpeaker(std::uint32_t device, std::uint32_t sample_rate, std::uint32_t buffer_samples);
 
+    const SdlLibrary* sdl_ = nullptr;
     std::uint32_t device_ = 0;
     std::uint32_t buffer_samples_;
     bool finished_ = false;

@@ -28,4 +28,14 @@ pc::LocalTime local_time_now() {
     return now;
 }
 
+std::uint64_t next_hundredth_us() {
+    constexpr long HUNDREDTH_NS = 10'000'000;
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    const std::uint64_t now = monotonic_us();
+    const long left_ns = HUNDREDTH_NS - t.tv_nsec % HUNDREDTH_NS;
+    // Rounded up, and a µs more for the two readings' truncation: never before the change.
+    return now + static_cast<std::uint64_t>((left_ns + 999) / 1000) + 1;
+}
+
 }  // namespace nb::host

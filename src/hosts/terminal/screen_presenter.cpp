@@ -96,10 +96,16 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
     if (!active_) return;
     if (!dirty_ && video.generation() == generation_) return;
     generation_ = video.generation();
-    dirty_ = false;
+    const Layout was = layout_;
     layout_ = layout_for(columns_, rows_, video.columns(), video.rows());
+    const bool moved = layout_.fits != was.fits || layout_.cell_width != was.cell_width ||
+                       layout_.origin_column != was.origin_column ||
+                       layout_.origin_row != was.origin_row ||
+                       layout_.pc_columns != was.pc_columns || layout_.rows_shown != was.rows_shown;
+    const bool afresh = dirty_ || moved || video.blink() != shown_blink_;
+    dirty_ = false;
     if (layout_.fits) {
-        draw(video);
+        draw(video, afresh);
     } else {
         draw_notice(video);
     }
@@ -107,13 +113,22 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
     doupdate();
 }
 
-void ScreenPresenter::draw(const pc::VideoAdapter& video) {
-    werase(stdscr);
+void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh) {
+    const auto cells = static_cast<std::size_t>(layout_.rows_shown * video.columns());
+    if (afresh || shown_.size() != cells) {
+        werase(stdscr);
+        shown_.assign(cells, pc::Cell{});
+        afresh = true;
+    }
+    shown_blink_ = video.blink();
     const bool doubled = layout_.cell_width == 2;
     for (int r = 0; r < layout_.rows_shown; ++r) {
         const int y = layout_.origin_row + r;
         for (int c = 0; c < video.columns(); ++c) {
             const pc::Cell cell = video.cell(c, r);
+            pc::Cell& shown = shown_[static_cast<std::size_t>(r * video.columns() + c)];
+            if (!afresh && cell == shown) continue;
+            shown = cell;
             const TermStyle style = style_of(cell.attr, video.blink(), caps_.depth);
             const attr_t attrs = attributes_of(style);
             const int pair = pair_for(style);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hosts/terminal/cell_mapping.hpp"
 #include "hosts/terminal/terminfo.hpp"
@@ -36,7 +37,8 @@ class ScreenPresenter {
     const Layout& layout() const { return layout_; }
 
   private:
-    void draw(const pc::VideoAdapter& video);
+    // Hands curses the cells that changed since the last picture, or all of them `afresh`.
+    void draw(const pc::VideoAdapter& video, bool afresh);
     void draw_notice(const pc::VideoAdapter& video);
     int pair_for(const TermStyle& style);
 
@@ -53,6 +55,8 @@ class ScreenPresenter {
     int columns_ = 80;
     int rows_ = 24;
     Layout layout_;
+    std::vector<pc::Cell> shown_;  // the PC's cells as last handed to curses, row by row
+    bool shown_blink_ = false;
     std::map<std::pair<int, int>, int> pairs_;
 };
 

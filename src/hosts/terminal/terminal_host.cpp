@@ -68,7 +68,9 @@ std::uint64_t TerminalHost::now_us() {
 }
 
 pc::LocalTime TerminalHost::local_time() {
-    return local_time_now();
+    const pc::LocalTime now = local_time_now();
+    if (trace_.on()) trace_.clock_read(now_us(), now, machine_.keyboard().flushes());
+    return now;
 }
 
 void TerminalHost::write_out(const std::string& bytes) {
@@ -211,6 +213,7 @@ void TerminalHost::apply_mouse(const MouseInput& m) {
             held_ = static_cast<std::uint16_t>(held_ | bit);
             latched_ = static_cast<std::uint16_t>(latched_ | bit);
             latch_reads_ = machine_.mouse().reads();
+            trace_.press_decoded();
             break;
         case MouseAction::release:
             // An X10 release does not say which button: all of them are up then.
@@ -236,6 +239,7 @@ void TerminalHost::read_input(bool discard_keys) {
     const ssize_t n = read(in_fd_, buffer.data(), buffer.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) throw SessionEnd{CLOSED_TERMINAL_EXIT};
+    trace_.input_read(now_us());
     std::vector<InputEvent> events;
     decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now_us(), events);
     apply(events, discard_keys);
@@ -283,10 +287,19 @@ void TerminalHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadl
     }
 
     update_screen();
+    if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && pc.video().columns() == 40) {
+        throw SessionEnd{0};
+    }
     constexpr std::uint64_t FOREVER = std::numeric_limits<std::uint64_t>::max();
     switch (why) {
         case pc::SyncReason::poll:
-            wait_for_input(now_us() + POLL_WAIT_US);
+            // Input is taken at key checks only, where a pass ends: a mouse read follows the
+            // pass's clock reading, and a press taken there would be timed before it came. The
+            // wait lasts until the clock's next hundredth, when the time box can next change;
+            // input ends it at once, and the next pass reads the clock right after.
+            if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
+                wait_for_input(knobs_.poll_wait ? next_hundredth_us() : now_us());
+            }
             break;
         case pc::SyncReason::key_wait:
             while (pc.keyboard().empty() && !pc.break_pending()) {
@@ -301,6 +314,9 @@ void TerminalHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadl
             break;
     }
     pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));
+    if (why == pc::SyncReason::poll && pc.poll_source() == pc::Machine::PollSource::mouse) {
+        trace_.mouse_read();
+    }
     if (speaker_ != nullptr) speaker_->changes(pc.speaker().take_changes(), now_us());
 }
 

@@ -11,19 +11,18 @@
 
 #include "devices/text.hpp"
 #include "hosts/common/speaker_output.hpp"
+#include "hosts/terminal/bench_knobs.hpp"
 #include "hosts/terminal/input_decoder.hpp"
 #include "hosts/terminal/plain_lines.hpp"
 #include "hosts/terminal/screen_presenter.hpp"
 #include "hosts/terminal/terminfo.hpp"
+#include "hosts/terminal/timing_trace.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::host {
 
 class TerminalHost : public pc::Host {
   public:
-    // While the program polls, each poll waits this long for input at most.
-    static constexpr std::uint64_t POLL_WAIT_US = 1000;
-
     TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutput* speaker);
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
@@ -76,6 +75,8 @@ class TerminalHost : public pc::Host {
     std::uint16_t held_ = 0;
     std::uint16_t latched_ = 0;
     std::uint64_t latch_reads_ = 0;
+    BenchKnobs knobs_ = bench_knobs_from_environment();
+    TimingTrace trace_{knobs_.trace_path};
 };
 
 }  // namespace nb::host

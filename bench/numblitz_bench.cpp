@@ -1,0 +1,615 @@
+// The benchmarks: the game in a pseudo-terminal under libvterm, driven as a player would drive
+// it, measured with the host's timing trace, /proc and callgrind, each figure beside its
+// reference or goal. `bash bench/run` builds this and runs it; BENCHMARKS.md explains the figures.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_terminal.hpp"
+
+namespace nb::bench {
+namespace {
+
+using test::PtyTerminal;
+
+std::uint64_t now_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U +
+           static_cast<std::uint64_t>(t.tv_nsec / 1000);
+}
+
+void sleep_until_us(std::uint64_t at_us) {
+    const timespec t{static_cast<time_t>(at_us / 1'000'000),
+                     static_cast<long>(at_us % 1'000'000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+// Takes the program's output until `at_us`.
+void pump_until(PtyTerminal& t, std::uint64_t at_us) {
+    t.wait_for([&] { return now_us() >= at_us; }, std::chrono::hours(1));
+}
+
+struct Settings {
+    std::string numblitz = NUMBLITZ_BINARY;
+    std::string reference = NUMBLITZ_CURSES_REFERENCE;
+    std::string valgrind = "/usr/bin/valgrind";
+    int clicks = 200;     // clicks per click session
+    int hits = 3;         // of which this many on the target
+    int start_runs = 20;  // start-up runs of each program
+    double idle_s = 8.0;  // length of each CPU and output measurement
+    std::uint64_t seed = 0;
+    std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
+};
+
+// ---- the game screen: the 40-column picture on an 80 x 24 terminal, two columns to a cell
+
+std::string pc_text(const PtyTerminal& t, int column, int row, int count) {
+    std::string out;
+    for (int c = column; c < column + count; ++c) {
+        char32_t ch = t.cell(c * 2, row).ch;
+        if (ch >= 0xFF01 && ch <= 0xFF5E) ch = ch - 0xFF01 + 0x21;
+        out += ch < 0x80 ? static_cast<char>(ch) : '#';
+    }
+    return out;
+}
+
+std::optional<int> number(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    std::size_t used = 0;
+    try {
+        const int n = std::stoi(text.substr(first), &used);
+        return n;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+int cell_left(int cell) {
+    return 1 + ((cell - 1) % 4) * 6;
+}
+int cell_top(int cell) {
+    return 5 + ((cell - 1) / 4) * 5;
+}
+
+std::optional<int> number_in(const PtyTerminal& t, int cell) {
+    return number(pc_text(t, cell_left(cell), cell_top(cell) + 1, 4));
+}
+std::optional<int> shown_target(const PtyTerminal& t) {
+    return number(pc_text(t, 30, 6, 9));
+}
+// A box on the right, by its interior's screen row (1-based): 12 time, 16 best, 20 question.
+std::string box(const PtyTerminal& t, int row) {
+    return pc_text(t, 30, row - 1, 9);
+}
+
+// The cell that shows the target, once all 16 cells and the target box show their numbers;
+// 0 before that.
+int target_cell(const PtyTerminal& t) {
+    const auto want = shown_target(t);
+    if (!want) return 0;
+    std::vector<bool> seen(16, false);
+    int found = 0;
+    for (int cell = 1; cell <= 16; ++cell) {
+        const auto n = number_in(t, cell);
+        if (!n || *n < 0 || *n > 15 || seen[static_cast<std::size_t>(*n)]) return 0;
+        seen[static_cast<std::size_t>(*n)] = true;
+        if (*n == *want) found = cell;
+    }
+    return found;
+}
+
+// The whole game screen: title, the 16 cells, the target box.
+bool full_game_screen(const PtyTerminal& t) {
+    return target_cell(t) != 0 && t.doubled_text(1).find("NUMBLITZ") != std::string::npos;
+}
+
+void click_cell(PtyTerminal& t, int cell) {
+    t.click((cell_left(cell) + 1) * 2 + 1, cell_top(cell) + 1);
+}
+
+// ---- the host's timing trace
+
+struct TraceLine {
+    std::string kind;  // press or flush
+    std::uint64_t clock_us = 0;
+    int clock_cs = 0;  // time of day in hundredths
+    std::uint64_t read_us = 0;
+};
+
+int hundredths_of_day(const std::string& text) {
+    unsigned h = 0, m = 0, s = 0, cs = 0;
+    if (std::sscanf(text.c_str(), "%u:%u:%u.%u", &h, &m, &s, &cs) != 4) return -1;
+    return static_cast<int>(((h * 60 + m) * 60 + s) * 100 + cs);
+}
+
+class TraceReader {
+  public:
+    explicit TraceReader(std::string path) : path_(std::move(path)) {}
+    // The lines written since the last call.
+    std::vector<TraceLine> take() {
+        std::vector<TraceLine> out;
+        std::ifstream in(path_, std::ios::binary);
+        if (!in) return out;
+        in.seekg(static_cast<std::streamoff>(offset_));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof()) break;  // not finished yet
+            offset_ += line.size() + 1;
+            std::istringstream fields(line);
+            TraceLine l;
+            std::string clock;
+            fields >> l.kind >> l.clock_us >> clock;
+            if (l.kind == "press") fields >> l.read_us;
+            l.clock_cs = hundredths_of_day(clock);
+            out.push_back(l);
+        }
+        return out;
+    }
+
+  private:
+    std::string path_;
+    std::size_t offset_ = 0;
+};
+
+// ---- statistics
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const double rank = p / 100.0 * static_cast<double>(v.size() - 1);
+    const auto lo = static_cast<std::size_t>(std::floor(rank));
+    const auto hi = static_cast<std::size_t>(std::ceil(rank));
+    return v[lo] + (v[hi] - v[lo]) * (rank - static_cast<double>(lo));
+}
+
+std::string fixed(double x, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, x);
+    return text;
+}
+
+// A process that keeps one core busy while it lives.
+class BusyCore {
+  public:
+    BusyCore() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            volatile std::uint64_t spin = 0;
+            for (;;) spin = spin + 1;
+        }
+    }
+    ~BusyCore() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    BusyCore(const BusyCore&) = delete;
+    BusyCore& operator=(const BusyCore&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+std::string temp_dir() {
+    std::string pattern = "/tmp/numblitz-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    return pattern;
+}
+
+// ---- figure 1: when the program times a click
+
+struct ClickResult {
+    std::vector<double> error_ms;  // clock reading before the mouse read that saw it - write
+    std::vector<double> read_ms;   // bytes read by the host - write
+    int lost = 0;                  // clicks the trace never showed
+    int hits = 0;
+    int best_right = 0;  // hits after which the best-time box showed the traced turn length
+    std::string best_note;
+};
+
+ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_64& rng, bool busy) {
+    constexpr std::uint64_t BUZZ_US = 60'000 + 3'000;  // the buzz's two notes and gaps, a margin
+    std::optional<BusyCore> core;
+    if (busy) core.emplace();
+    const std::string trace_path = dir + (busy ? "/trace-busy" : "/trace-idle");
+    PtyTerminal t(80, 24);
+    t.start_program(s.numblitz, s.game_args, {{"NUMBLITZ_TIMING_TRACE", trace_path}});
+    TraceReader trace(trace_path);
+    ClickResult r;
+    if (!t.wait_for([&] { return full_game_screen(t); })) {
+        std::fprintf(stderr, "no game screen:%s", t.screen_text().c_str());
+        r.lost = s.clicks;
+        return r;
+    }
+    std::uniform_int_distribution<std::uint64_t> gap_us(20'000, 120'000);
+    std::uniform_int_distribution<int> other(1, 15);
+    const int hit_every = s.hits > 0 ? std::max(1, s.clicks / s.hits) : s.clicks + 1;
+    int turn_start_cs = -1;
+    int best_cs = -1;
+    std::uint64_t ready_us = now_us();
+    for (int i = 0; i < s.clicks; ++i) {
+        for (const TraceLine& l : trace.take()) {
+            if (l.kind == "flush") turn_start_cs = l.clock_cs;
+        }
+        const int target = target_cell(t);
+        const bool hit = (i + 1) % hit_every == 0;
+        int cell = target;
+        if (!hit) {
+            cell = other(rng);
+            if (cell >= target) ++cell;
+        }
+        // A random moment, without regard to the program's own rhythm.
+        const std::uint64_t at = ready_us + gap_us(rng);
+        pump_until(t, at - std::min<std::uint64_t>(at, 3'000));
+        sleep_until_us(at);
+        const std::uint64_t written = now_us();
+        click_cell(t, cell);
+
+        std::optional<TraceLine> press;
+        t.wait_for(
+            [&] {
+                for (const TraceLine& l : trace.take()) {
+                    if (l.kind == "flush") turn_start_cs = l.clock_cs;
+                    if (l.kind == "press" && l.read_us >= written && !press) press = l;
+                }
+                return press.has_value();
+            },
+            std::chrono::seconds(3));
+        if (!press) {
+            ++r.lost;
+            ready_us = now_us();
+            continue;
+        }
+        const auto signed_ms = [&](std::uint64_t a) {
+            return (static_cast<double>(a) - static_cast<double>(written)) / 1000.0;
+        };
+        r.error_ms.push_back(signed_ms(press->clock_us));
+        r.read_ms.push_back(signed_ms(press->read_us));
+        if (!hit) {
+            ready_us = now_us() + BUZZ_US;
+            continue;
+        }
+        // The hit tune, then the question.
+        ++r.hits;
+        const bool asked = t.wait_for([&] { return box(t, 20).find("y/n?") != std::string::npos; },
+                                      std::chrono::seconds(10));
+        const int length_cs = (press->clock_cs - turn_start_cs + 8'640'000) % 8'640'000;
+        best_cs = best_cs < 0 ? length_cs : std::min(best_cs, length_cs);
+        const auto shown = number(box(t, 16));
+        const std::string shown_text = box(t, 16);
+        const double shown_value = shown ? std::stod(shown_text) : -1;
+        const int shown_cs = static_cast<int>(std::lround(shown_value * 100));
+        if (asked && turn_start_cs >= 0 && shown_cs == best_cs) {
+            ++r.best_right;
+        } else {
+            r.best_note += " shown " + shown_text + ", traced " + fixed(best_cs / 100.0, 2) + ";";
+        }
+        t.send("y\r");
+        t.wait_for([&] { return box(t, 20).find("y/n?") == std::string::npos; });
+        t.wait_for([&] { return full_game_screen(t); });
+        ready_us = now_us();
+    }
+    t.send("\x1b");
+    t.wait_exit(std::chrono::seconds(3));
+    return r;
+}
+
+// ---- figures 2 and 3: a turn that waits for a click
+
+// CPU time of every thread of the process, in ns: the scheduler's own sum where the kernel
+// shows it, else user + system time in clock ticks.
+std::optional<double> cpu_ns(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total_ms = 0;
+    bool any = false;
+    if (DIR* d = opendir(tasks.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(tasks + "/" + e->d_name + "/sched");
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.rfind("se.sum_exec_runtime", 0) != 0) continue;
+                total_ms += std::stod(line.substr(line.find(':') + 1));
+                any = true;
+            }
+        }
+        closedir(d);
+    }
+    if (any) return total_ms * 1e6;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close_paren = stat.rfind(')');
+    if (close_paren == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close_paren + 2));
+    std::string field;
+    double utime = 0;
+    double stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stod(field);
+        if (i == 15) stime = std::stod(field);
+    }
+    return (utime + stime) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct IdleResult {
+    bool ok = false;
+    double cpu_fraction = 0;
+    double bytes_per_s = 0;
+    int box_changes = 0;
+    std::uint64_t window_bytes = 0;
+    std::uint64_t first_screen_bytes = 0;
+};
+
+IdleResult run_idle(const Settings& s, bool poll_wait) {
+    std::map<std::string, std::string> env;
+    if (!poll_wait) env["NUMBLITZ_POLL_WAIT"] = "off";
+    PtyTerminal t(80, 24);
+    t.start_program(s.numblitz, s.game_args, env);
+    IdleResult r;
+    if (!t.wait_for([&] { return full_game_screen(t); })) return r;
+    r.first_screen_bytes = t.output_bytes();
+    pump_until(t, now_us() + 500'000);
+    const auto cpu0 = cpu_ns(t.pid());
+    const std::uint64_t wall0 = now_us();
+    const std::uint64_t bytes0 = t.output_bytes();
+    std::string shown = box(t, 12);
+    const auto end = wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6);
+    t.wait_for(
+        [&] {
+            const std::string now_shown = box(t, 12);
+            if (now_shown != shown) {
+                shown = now_shown;
+                ++r.box_changes;
+            }
+            return now_us() >= end;
+        },
+        std::chrono::hours(1));
+    const auto cpu1 = cpu_ns(t.pid());
+    const std::uint64_t wall1 = now_us();
+    r.window_bytes = t.output_bytes() - bytes0;
+    const double wall_s = static_cast<double>(wall1 - wall0) / 1e6;
+    if (!cpu0 || !cpu1) return r;
+    r.cpu_fraction = (*cpu1 - *cpu0) / 1e9 / wall_s;
+    r.bytes_per_s = static_cast<double>(r.window_bytes) / wall_s;
+    r.ok = true;
+    return r;
+}
+
+// ---- figure 4: start-up
+
+struct StartResult {
+    std::vector<double> game_ms;
+    std::vector<double> reference_ms;
+};
+
+StartResult run_starts(const Settings& s) {
+    StartResult r;
+    for (int i = 0; i < s.start_runs; ++i) {
+        {
+            PtyTerminal t(80, 24);
+            const std::uint64_t t0 = now_us();
+            t.start_program(s.numblitz, s.game_args);
+            if (t.wait_for([&] { return full_game_screen(t); }, std::chrono::seconds(10))) {
+                r.game_ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
+            }
+        }
+        {
+            PtyTerminal t(80, 24);
+            const std::uint64_t t0 = now_us();
+            t.start_program(s.reference, {});
+            if (t.wait_exit(std::chrono::seconds(10)) == 0) {
+                r.reference_ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
+            }
+        }
+    }
+    return r;
+}
+
+// Instructions executed under callgrind, from its output file's summary line.
+std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::string& dir,
+                                             const std::string& name, const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::map<std::string, std::string>& env) {
+    const std::string out = dir + "/callgrind." + name;
+    std::vector<std::string> args = {"--tool=callgrind", "--callgrind-out-file=" + out,
+                                     "--log-file=" + out + ".log", program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    PtyTerminal t(80, 24);
+    t.start_program(s.valgrind, args, env);
+    if (t.wait_exit(std::chrono::seconds(120)) != 0) return std::nullopt;
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("summary:", 0) == 0) return std::stoull(line.substr(8));
+    }
+    return std::nullopt;
+}
+
+// ---- the table
+
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string reference;
+    bool pass;
+};
+
+void print_table(const std::vector<Row>& rows) {
+    std::printf("| figure | measured | reference / goal | result |\n");
+    std::printf("|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(),
+                    r.reference.c_str(), r.pass ? "pass" : "FAIL");
+    }
+}
+
+std::vector<double> absolute(const std::vector<double>& v) {
+    std::vector<double> out;
+    for (const double x : v) out.push_back(std::fabs(x));
+    return out;
+}
+
+Row click_row(const std::string& figure, const ClickResult& c) {
+    const auto a = absolute(c.error_ms);
+    const double median = percentile(a, 50);
+    const double p99 = percentile(a, 99);
+    const double max = a.empty() ? NAN : *std::max_element(a.begin(), a.end());
+    const auto [lo, hi] =
+        c.error_ms.empty()
+            ? std::pair<double, double>{NAN, NAN}
+            : std::pair<double, double>{*std::min_element(c.error_ms.begin(), c.error_ms.end()),
+                                        *std::max_element(c.error_ms.begin(), c.error_ms.end())};
+    std::string measured = "median " + fixed(median, 3) + " ms, p99 " + fixed(p99, 3) +
+                           " ms, max " + fixed(max, 3) + " ms (signed " + fixed(lo, 3) + " to " +
+                           fixed(hi, 3) + "; bytes read after " +
+                           fixed(percentile(c.read_ms, 50), 3) +
+                           " ms median; n = " + std::to_string(c.error_ms.size());
+    if (c.lost > 0) measured += ", " + std::to_string(c.lost) + " lost";
+    measured += ")";
+    return {figure, measured, "median <= 0.2 ms, p99 <= 1 ms (the PC: +-50 ms, 18.2 Hz tick)",
+            c.lost == 0 && median <= 0.2 && p99 <= 1.0};
+}
+
+int run(const Settings& s) {
+    const std::string dir = temp_dir();
+    std::mt19937_64 rng(s.seed != 0 ? s.seed : now_us());
+    std::vector<Row> rows;
+
+    std::fprintf(stderr, "clicks, idle machine ...\n");
+    const ClickResult idle = run_clicks(s, dir, rng, false);
+    std::fprintf(stderr, "clicks, another core busy ...\n");
+    const ClickResult busy = run_clicks(s, dir, rng, true);
+    rows.push_back(click_row("1. click timestamp error", idle));
+    rows.push_back(click_row("1. same, another core busy", busy));
+    const int hits = idle.hits + busy.hits;
+    const int right = idle.best_right + busy.best_right;
+    rows.push_back({"1. best time shown = traced turn length",
+                    std::to_string(right) + " of " + std::to_string(hits) + " hits" +
+                        idle.best_note + busy.best_note,
+                    "all hits, to the hundredth", hits > 0 && right == hits});
+
+    std::fprintf(stderr, "a turn waiting for a click ...\n");
+    const IdleResult waiting = run_idle(s, true);
+    const IdleResult spinning = run_idle(s, false);
+    rows.push_back(
+        {"2. CPU while a turn waits, (user + system) / wall",
+         fixed(waiting.cpu_fraction * 100, 2) + " % of one core",
+         "<= 1 %; polling without a wait: " + fixed(spinning.cpu_fraction * 100, 1) + " %",
+         waiting.ok && waiting.cpu_fraction <= 0.01});
+    const double per_update = waiting.box_changes > 0
+                                  ? static_cast<double>(waiting.window_bytes) / waiting.box_changes
+                                  : NAN;
+    const double ratio = per_update / static_cast<double>(waiting.first_screen_bytes);
+    rows.push_back({"3. terminal output while only the time box runs",
+                    fixed(waiting.bytes_per_s, 0) + " B/s (" + std::to_string(waiting.box_changes) +
+                        " updates seen in " + fixed(s.idle_s, 1) + " s)",
+                    "<= 2048 B/s", waiting.ok && waiting.bytes_per_s <= 2048});
+    rows.push_back({"3. one update / first full screen",
+                    fixed(per_update, 1) + " B / " + std::to_string(waiting.first_screen_bytes) +
+                        " B = " + fixed(ratio * 100, 2) + " %",
+                    "a small fraction (<= 2 %)", waiting.ok && ratio <= 0.02});
+
+    std::fprintf(stderr, "start-up ...\n");
+    const StartResult starts = run_starts(s);
+    const double game_ms = percentile(starts.game_ms, 50);
+    const double reference_ms = percentile(starts.reference_ms, 50);
+    rows.push_back(
+        {"4. start-up to the full game screen, median of " + std::to_string(s.start_runs),
+         fixed(game_ms, 2) + " ms (" + std::to_string(starts.game_ms.size()) +
+             " runs) = " + fixed(game_ms / reference_ms, 2) + " x the reference",
+         "<= 3 x curses initscr + refresh + endwin: " + fixed(reference_ms, 2) + " ms",
+         static_cast<int>(starts.game_ms.size()) == s.start_runs && game_ms <= 3 * reference_ms});
+
+    std::fprintf(stderr, "callgrind ...\n");
+    const std::map<std::string, std::string> at_first = {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}};
+    const auto first = callgrind_count(s, dir, "game1", s.numblitz, s.game_args, at_first);
+    const auto second = callgrind_count(s, dir, "game2", s.numblitz, s.game_args, at_first);
+    const auto reference = callgrind_count(s, dir, "reference", s.reference, {}, {});
+    if (first && second && reference) {
+        const double spread =
+            std::fabs(static_cast<double>(*first) - static_cast<double>(*second)) /
+            static_cast<double>(*first);
+        rows.push_back(
+            {"4. instructions to the full game screen (callgrind)",
+             std::to_string(*first) + " (a second run: " + std::to_string(*second) + ", " +
+                 fixed(spread * 100, 3) + " % apart) = " +
+                 fixed(static_cast<double>(*first) / static_cast<double>(*reference), 2) +
+                 " x the reference",
+             "curses initscr + refresh + endwin: " + std::to_string(*reference) +
+                 "; runs within 1 %",
+             spread <= 0.01});
+    } else {
+        rows.push_back({"4. instructions to the full game screen (callgrind)", "no count",
+                        "valgrind at " + s.valgrind, false});
+    }
+
+    print_table(rows);
+    std::string command = "rm -rf " + dir;
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+    return std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.pass; }) ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace nb::bench
+
+int main(int argc, char** argv) {
+    nb::bench::Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&](const char* name) -> std::optional<std::string> {
+            const std::string prefix = std::string(name) + "=";
+            if (a.rfind(prefix, 0) != 0) return std::nullopt;
+            return a.substr(prefix.size());
+        };
+        if (auto v = value("--numblitz")) {
+            s.numblitz = *v;
+        } else if (auto v2 = value("--valgrind")) {
+            s.valgrind = *v2;
+        } else if (auto v3 = value("--clicks")) {
+            s.clicks = std::stoi(*v3);
+        } else if (auto v4 = value("--hits")) {
+            s.hits = std::stoi(*v4);
+        } else if (auto v5 = value("--start-runs")) {
+            s.start_runs = std::stoi(*v5);
+        } else if (auto v6 = value("--idle-seconds")) {
+            s.idle_s = std::stod(*v6);
+        } else if (auto v7 = value("--seed")) {
+            s.seed = std::stoull(*v7);
+        } else if (a == "--sound") {
+            s.game_args.clear();
+        } else {
+            std::fprintf(stderr,
+                         "usage: numblitz_bench [--numblitz=PATH] [--valgrind=PATH] "
+                         "[--clicks=N] [--hits=N] [--start-runs=N] [--idle-seconds=S] "
+                         "[--seed=N] [--sound]\n");
+            return 2;
+        }
+    }
+    return nb::bench::run(s);
+}
