@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cwchar>
+
+#include "hosts/common/cp437.hpp"
 
 namespace nb::host {
 
@@ -19,6 +22,25 @@ attr_t attributes_of(const TermStyle& s) {
     if (s.blink) a |= A_BLINK;
     if (s.reverse) a |= A_REVERSE;
     return a;
+}
+
+// A change of no more cells than this goes past ncurses.
+constexpr std::size_t MOST_CELLS_WRITTEN_DIRECTLY = 32;
+
+std::string cap(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
+void write_bytes(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 void put(int row, int column, char32_t ch, attr_t attrs, int pair) {
@@ -53,6 +75,8 @@ bool ScreenPresenter::start(int columns, int rows) {
         set_term(screen_);
         typeahead(-1);  // waiting input must not hold back the picture
         nonl();
+        cup_ = cap("cup");
+        cub1_ = cap("cub1");
         if (caps_.depth != ColourDepth::none && has_colors()) {
             start_color();
             use_default_colors();
@@ -67,6 +91,7 @@ bool ScreenPresenter::start(int columns, int rows) {
 
 void ScreenPresenter::stop() {
     if (!active_) return;
+    hand_back_to_curses();
     active_ = false;
     curs_set(1);
     endwin();
@@ -104,6 +129,8 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
                        layout_.pc_columns != was.pc_columns || layout_.rows_shown != was.rows_shown;
     const bool afresh = dirty_ || moved || video.blink() != shown_blink_;
     dirty_ = false;
+    if (!afresh && layout_.fits && write_changes(video)) return;
+    hand_back_to_curses();
     if (layout_.fits) {
         draw(video, afresh);
     } else {
@@ -152,6 +179,105 @@ void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh) {
         curs_set(0);
         leaveok(stdscr, TRUE);
     }
+    cursor_hidden_ = !video.cursor_visible() || video.cursor_row() >= layout_.rows_shown;
+}
+
+void ScreenPresenter::hand_back_to_curses() {
+    position_known_ = false;
+    style_known_ = false;
+    if (!written_directly_) return;
+    written_directly_ = false;
+    // ncurses believes the attributes are off and its picture is what it last drew.
+    write_bytes(out_fd_, caps_.sgr0);
+    clearok(curscr, TRUE);
+}
+
+void ScreenPresenter::move_to(std::string& out, int row, int column) {
+    if (position_known_ && row == at_row_) {
+        if (column == at_column_) return;
+        const int back = at_column_ - column;
+        if (back > 0 && back <= 4 && !cub1_.empty()) {
+            for (int i = 0; i < back; ++i) out += cub1_;
+            at_column_ = column;
+            return;
+        }
+    }
+    const char* s = tiparm(cup_.c_str(), row, column);
+    if (s != nullptr) out += s;
+    position_known_ = s != nullptr;
+    at_row_ = row;
+    at_column_ = column;
+}
+
+void ScreenPresenter::put_text(std::string& out, char32_t ch) {
+    append_utf8(out, ch);
+    const int width = wcwidth(static_cast<wchar_t>(ch));
+    at_column_ += std::max(width, 1);
+    // In the last column the terminal waits to wrap: where it stands then is its own affair.
+    if (width < 1 || at_column_ >= columns_) position_known_ = false;
+}
+
+bool ScreenPresenter::write_changes(const pc::VideoAdapter& video) {
+    const auto cells = static_cast<std::size_t>(layout_.rows_shown * video.columns());
+    if (!cursor_hidden_ || video.cursor_visible() || cup_.empty() || shown_.size() != cells) {
+        return false;
+    }
+    std::vector<std::pair<int, int>> changed;  // PC row, column
+    for (int r = 0; r < layout_.rows_shown; ++r) {
+        for (int c = 0; c < video.columns(); ++c) {
+            if (video.cell(c, r) == shown_[static_cast<std::size_t>(r * video.columns() + c)]) {
+                continue;
+            }
+            // The terminal's last cell would scroll the screen on some terminals: ncurses
+            // knows how to fill it.
+            const int right = layout_.origin_column + (c + 1) * layout_.cell_width - 1;
+            if (layout_.origin_row + r == rows_ - 1 && right >= columns_ - 1) return false;
+            changed.emplace_back(r, c);
+            if (changed.size() > MOST_CELLS_WRITTEN_DIRECTLY) return false;
+        }
+    }
+    if (changed.empty()) return true;
+    std::string out;
+    const bool doubled = layout_.cell_width == 2;
+    for (const auto& [r, c] : changed) {
+        const pc::Cell cell = video.cell(c, r);
+        shown_[static_cast<std::size_t>(r * video.columns() + c)] = cell;
+        const TermStyle style = style_of(cell.attr, video.blink(), caps_.depth);
+        const int y = layout_.origin_row + r;
+        const int x = layout_.origin_column + c * layout_.cell_width;
+        // ncurses' own picture keeps up, for the next time it draws.
+        const attr_t attrs = attributes_of(style);
+        const int pair = pair_for(style);
+        move_to(out, y, x);
+        if (!style_known_ || style.bold != style_.bold || style.blink != style_.blink ||
+            style.reverse != style_.reverse) {
+            out += caps_.style(style);
+        } else {
+            if (style.fg != style_.fg && style.fg >= 0 && style.fg < 256) {
+                out += caps_.foreground[static_cast<std::size_t>(style.fg)];
+            }
+            if (style.bg != style_.bg && style.bg >= 0 && style.bg < 256) {
+                out += caps_.background[static_cast<std::size_t>(style.bg)];
+            }
+        }
+        style_ = style;
+        style_known_ = true;
+        if (!doubled) {
+            put(y, x, single_glyph(cell.ch), attrs, pair);
+            put_text(out, single_glyph(cell.ch));
+            continue;
+        }
+        const DoubledGlyph g = doubled_glyph(cell.ch);
+        put(y, x, g.first, attrs, pair);
+        put_text(out, g.first);
+        if (g.second != 0) {
+            put(y, x + 1, g.second, attrs, pair);
+            put_text(out, g.second);
+        }
+    }
+    write_bytes(out_fd_, out);
+    written_directly_ = true;
+    return true;
 }
 
 void ScreenPresenter::draw_notice(const pc::VideoAdapter& video) {

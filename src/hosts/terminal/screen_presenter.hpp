@@ -1,6 +1,11 @@
 // The PC's screen on the terminal's alternate screen, through ncurses: it sends only the cells
 // that changed, in the colours the terminal has. The PC's screen stands centred; a terminal too
 // small for it shows a notice instead until it is made larger.
+//
+// A few changed cells with the cursor hidden (the running time box, 50 times a second) are
+// written straight from the terminal's own strings: ncurses resets every attribute and colour
+// at the end of each refresh, which costs more than the change itself. ncurses still keeps the
+// picture in its window and repaints the whole screen the next time it draws.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +46,11 @@ class ScreenPresenter {
     void draw(const pc::VideoAdapter& video, bool afresh);
     void draw_notice(const pc::VideoAdapter& video);
     int pair_for(const TermStyle& style);
+    // Writes the changed cells itself; false (nothing written) when ncurses must draw them.
+    bool write_changes(const pc::VideoAdapter& video);
+    void move_to(std::string& out, int row, int column);
+    void put_text(std::string& out, char32_t ch);
+    void hand_back_to_curses();
 
     const TermCaps& caps_;
     std::string term_;
@@ -58,6 +68,15 @@ class ScreenPresenter {
     std::vector<pc::Cell> shown_;  // the PC's cells as last handed to curses, row by row
     bool shown_blink_ = false;
     std::map<std::pair<int, int>, int> pairs_;
+    bool cursor_hidden_ = false;     // as ncurses last left it
+    std::string cup_;                // cursor address, from the terminal's entry
+    std::string cub1_;               // one column left
+    bool written_directly_ = false;  // cells were written past ncurses since it last drew
+    bool position_known_ = false;
+    int at_row_ = 0;
+    int at_column_ = 0;
+    bool style_known_ = false;
+    TermStyle style_;
 };
 
 }  // namespace nb::host
