@@ -22,12 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "game_picture.hpp"
 #include "pty_terminal.hpp"
 
 namespace nb::bench {
 namespace {
 
+using test::cell_left;
+using test::cell_top;
+using test::number;
+using test::number_in;
+using test::pc_text;
 using test::PtyTerminal;
+using test::shown_target;
 
 std::uint64_t now_us() {
     timespec t{};
@@ -62,41 +69,6 @@ struct Settings {
 
 // ---- the game screen: the 40-column picture on an 80 x 24 terminal, two columns to a cell
 
-std::string pc_text(const PtyTerminal& t, int column, int row, int count) {
-    std::string out;
-    for (int c = column; c < column + count; ++c) {
-        char32_t ch = t.cell(c * 2, row).ch;
-        if (ch >= 0xFF01 && ch <= 0xFF5E) ch = ch - 0xFF01 + 0x21;
-        out += ch < 0x80 ? static_cast<char>(ch) : '#';
-    }
-    return out;
-}
-
-std::optional<int> number(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    std::size_t used = 0;
-    try {
-        const int n = std::stoi(text.substr(first), &used);
-        return n;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-int cell_left(int cell) {
-    return 1 + ((cell - 1) % 4) * 6;
-}
-int cell_top(int cell) {
-    return 5 + ((cell - 1) / 4) * 5;
-}
-
-std::optional<int> number_in(const PtyTerminal& t, int cell) {
-    return number(pc_text(t, cell_left(cell), cell_top(cell) + 1, 4));
-}
-std::optional<int> shown_target(const PtyTerminal& t) {
-    return number(pc_text(t, 30, 6, 9));
-}
 // A box on the right, by its interior's screen row (1-based): 12 time, 16 best, 20 question.
 std::string box(const PtyTerminal& t, int row) {
     return pc_text(t, 30, row - 1, 9);

@@ -9,28 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "game_picture.hpp"
 #include "pty_terminal.hpp"
 
 namespace nb::test {
 namespace {
 
-// PC cells of the 40-column picture (0-based) as text.
-std::string pc_text(const PtyTerminal& t, int column, int row, int count) {
-    std::string out;
-    for (int c = column; c < column + count; ++c) {
-        char32_t ch = t.cell(c * 2, row).ch;
-        if (ch >= 0xFF01 && ch <= 0xFF5E) ch = ch - 0xFF01 + 0x21;
-        out += ch < 0x80 ? static_cast<char>(ch) : '#';
-    }
-    return out;
-}
-
 int number_or(const std::string& text, int otherwise) {
-    try {
-        return std::stoi(text);
-    } catch (...) {
-        return otherwise;
-    }
+    return number(text).value_or(otherwise);
 }
 
 int hundredths_of_day(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game_picture.hpp"
 #include "pty_terminal.hpp"
 
 namespace nb::test {
@@ -149,32 +150,12 @@ struct Game {
             return t.exited() || t.doubled_text(3).find("Target:") != std::string::npos;
         }) && !t.exited();
     }
-    // The frame of grid cell 1-16 (columns and rows 1-based, as the window table gives them).
-    static int cell_left(int cell) { return 1 + ((cell - 1) % 4) * 6; }
-    static int cell_top(int cell) { return 5 + ((cell - 1) / 4) * 5; }
-
-    // PC cells of the 40-column picture (0-based) as text; what is not ASCII shows as "#".
-    std::string pc_text(int column, int row, int count) const {
-        std::string out;
-        for (int c = column; c < column + count; ++c) {
-            char32_t ch = t.cell(c * 2, row).ch;
-            if (ch >= 0xFF01 && ch <= 0xFF5E) ch = ch - 0xFF01 + 0x21;
-            out += ch < 0x80 ? static_cast<char>(ch) : '#';
-        }
-        return out;
-    }
-    static std::optional<int> number(const std::string& text) {
-        try {
-            return std::stoi(text);
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
     // The number on a grid cell's second interior line.
-    std::optional<int> number_in(int cell) const {
-        return number(pc_text(cell_left(cell), cell_top(cell) + 1, 4));
+    std::optional<int> number_in(int cell) const { return test::number_in(t, cell); }
+    std::optional<int> target() const { return shown_target(t); }
+    std::string pc_text(int column, int row, int count) const {
+        return test::pc_text(t, column, row, count);
     }
-    std::optional<int> target() const { return number(pc_text(30, 6, 9)); }
     // Waits for a turn to be shown and gives the cell with the target.
     int target_cell() {
         int found = 0;

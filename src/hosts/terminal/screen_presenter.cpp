@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cwchar>
 
 #include "hosts/common/cp437.hpp"
+#include "hosts/terminal/tty.hpp"
 
 namespace nb::host {
 
@@ -31,16 +31,6 @@ std::string cap(const char* name) {
     const char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
     return s;
-}
-
-void write_bytes(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 void put(int row, int column, char32_t ch, attr_t attrs, int pair) {
@@ -188,7 +178,7 @@ void ScreenPresenter::hand_back_to_curses() {
     if (!written_directly_) return;
     written_directly_ = false;
     // ncurses believes the attributes are off and its picture is what it last drew.
-    write_bytes(out_fd_, caps_.sgr0);
+    tty::write_all(out_fd_, caps_.sgr0);
     clearok(curscr, TRUE);
 }
 
@@ -275,7 +265,7 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video) {
             put_text(out, g.second);
         }
     }
-    write_bytes(out_fd_, out);
+    tty::write_all(out_fd_, out);
     written_directly_ = true;
     return true;
 }

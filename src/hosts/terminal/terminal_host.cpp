@@ -74,13 +74,7 @@ pc::LocalTime TerminalHost::local_time() {
 }
 
 void TerminalHost::write_out(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    tty::write_all(out_fd_, bytes);
 }
 
 void TerminalHost::query_size() {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "hosts/terminal/tty.hpp"
+
 namespace nb::host {
 
 TimingTrace::TimingTrace(const std::string& path) {
@@ -50,14 +52,7 @@ void TimingTrace::mouse_read() {
 }
 
 void TimingTrace::write_line(const std::string& line) {
-    const std::string bytes = line + "\n";
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    tty::write_all(fd_, line + "\n");
 }
 
 }  // namespace nb::host

@@ -43,16 +43,6 @@ void wake() {
     errno = saved_errno;
 }
 
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 void on_break(int) {
     break_flag = 1;
     wake();
@@ -116,7 +106,8 @@ void set_restore_sequence(std::string_view bytes) {
 void hand_back() {
     const auto i = static_cast<std::size_t>(restore_index);
     if (out_fd_for_signals >= 0) {
-        write_all(out_fd_for_signals, restore_buffers[i].data(), restore_lengths[i]);
+        write_all(out_fd_for_signals,
+                  std::string_view(restore_buffers[i].data(), restore_lengths[i]));
     }
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
 }
@@ -157,6 +148,18 @@ Signals take_signals() {
     break_flag = 0;
     resize_flag = 0;
     return s;
+}
+
+void write_all(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace nb::host::tty

@@ -24,6 +24,9 @@ void hand_back();
 // (SIGTERM, SIGHUP) and crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE).
 void install_signal_handlers(int out_fd);
 void remove_signal_handlers();
+// Writes all of the bytes, going on after interruptions; gives up on an error. Async-signal-safe.
+void write_all(int fd, std::string_view bytes);
+
 // Becomes readable when a signal has arrived, to wake a wait on the terminal.
 int wake_fd();
 
