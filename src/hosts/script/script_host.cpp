@@ -35,9 +35,7 @@ void civil_from_days(std::int64_t z, std::uint16_t& year, std::uint16_t& month,
 
 }  // namespace
 
-ScriptHost::ScriptHost() : machine_(*this) {
-    clock_base_ = pc::LocalTime{1998, 4, 14, 2, 9, 5, 3, 0};
-}
+ScriptHost::ScriptHost() : machine_(*this) {}
 
 void ScriptHost::set_time_of_day(int hour, int minute, int second, int hundredths) {
     // Keeps the fake clock's reading and moves the base so that now reads as given.

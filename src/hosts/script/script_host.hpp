@@ -91,7 +91,7 @@ class ScriptHost : public pc::Host {
 
     pc::Machine machine_;
     std::uint64_t now_us_ = 0;
-    pc::LocalTime clock_base_;
+    pc::LocalTime clock_base_{1998, 4, 14, 2, 9, 5, 3, 0};  // Tuesday 14 April 1998, 09:05:03
     std::vector<Scheduled> scheduled_;
     std::uint64_t scheduled_order_ = 0;
     int release_after_reads_ = -1;
