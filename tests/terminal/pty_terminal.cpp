@@ -175,30 +175,25 @@ void PtyTerminal::resize(int columns, int rows) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtyTerminal::drain() {
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        output_bytes_ += static_cast<std::uint64_t>(n);
+        vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    }
+}
+
 void PtyTerminal::pump(int wait_ms) {
     pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, wait_ms) > 0) {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            output_bytes_ += static_cast<std::uint64_t>(n);
-            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-        }
-    }
+    if (poll(&fd, 1, wait_ms) > 0) drain();
     if (!exited_ && child_ > 0) {
         int status = 0;
         if (waitpid(child_, &status, WNOHANG) == child_) {
             exited_ = true;
             exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            // What it wrote last is still in the pseudo-terminal.
-            char buffer[8192];
-            for (;;) {
-                const ssize_t n = read(master_, buffer, sizeof buffer);
-                if (n <= 0) break;
-                output_bytes_ += static_cast<std::uint64_t>(n);
-                vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-            }
+            drain();  // what it wrote last is still in the pseudo-terminal
         }
     }
 }

@@ -83,6 +83,8 @@ class PtyTerminal {
     void set_property(int property, int value);
 
   private:
+    // Feeds libvterm everything the program has written so far.
+    void drain();
     void pump(int wait_ms);
 
     int columns_;
