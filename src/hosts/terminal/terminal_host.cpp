@@ -311,7 +311,6 @@ void TerminalHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadl
     if (why == pc::SyncReason::poll && pc.poll_source() == pc::Machine::PollSource::mouse) {
         trace_.mouse_read();
     }
-    if (speaker_ != nullptr) speaker_->changes(pc.speaker().take_changes(), now_us());
 }
 
 }  // namespace nb::host
