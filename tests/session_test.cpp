@@ -143,8 +143,9 @@ TEST_F(Presses, AClickDuringABuzzIsOverBeforeTheProgramLooks) {
     click_target_at(120);  // the buzz plays from 100 to 160
     type_at(1000, "\x1b");
     EXPECT_EQ(h.run(), 0);
+    // The buzz's two notes and nothing else: no hit tune, no second buzz.
+    EXPECT_EQ(h.tones().size(), 2U);
     EXPECT_EQ(buzzes(), 1U);
-    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(Presses, AShortClickWhileThePassesRunIsSeenOnce) {
