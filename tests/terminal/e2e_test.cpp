@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/sound_measure.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
 
@@ -141,11 +144,12 @@ TEST(TerminalReports, VersionIsOneLine) {
 struct Game {
     PtyTerminal t{80, 24};
     bool byte_at_a_time = false;
+    std::vector<std::string> args;
 
     // Starts the game; false if this build has no game yet (the run goes straight to the
     // farewell).
     bool start(const std::map<std::string, std::string>& env = {}) {
-        start_below_prompt(t, {}, env);
+        start_below_prompt(t, args, env);
         return t.wait_for([&] {
             return t.exited() || t.doubled_text(3).find("Target:") != std::string::npos;
         }) && !t.exited();
@@ -346,6 +350,42 @@ Piped run_piped(const std::vector<std::string>& args) {
     waitpid(pid, &status, 0);
     p.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return p;
+}
+
+// Clicks the program could not have seen: the second click of a double-click on the target,
+// which lands during the hit tune, and clicks while the question waits. Neither may buzz or win
+// the next turn: what the speaker played, recorded, is the hit tune alone.
+TEST(TerminalGame, StaleClicksNeitherBuzzNorWin) {
+    const std::string recording = "/tmp/numblitz-e2e-stale-" + std::to_string(getpid()) + ".wav";
+    for (const bool at_the_question : {false, true}) {
+        SCOPED_TRACE(at_the_question ? "clicks at the question" : "double-click");
+        Game g;
+        g.args = {"--no-sound", "--record-sound=" + recording};
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        const int cell = g.target_cell();
+        ASSERT_NE(cell, 0) << g.t.screen_text();
+        g.click_cell(cell);
+        if (!at_the_question) g.click_cell(cell);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") != std::string::npos; }))
+            << g.t.screen_text();
+        if (at_the_question) {
+            for (int c = 1; c <= 16; ++c) g.click_cell(c);
+        }
+        g.t.send("y\r");
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") == std::string::npos; }));
+        // The next turn runs a while; a stale click would be judged in its first passes.
+        g.t.wait_for([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(g.box(20).find("y/n?"), std::string::npos) << g.t.screen_text();
+        g.t.send("\x1b");
+        ASSERT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        std::string error;
+        const Recording r = read_wav(recording, error);
+        ASSERT_EQ(error, "");
+        const std::vector<Burst> bursts = find_bursts(r.samples, r.sample_rate);
+        EXPECT_EQ(bursts.size(), HIT_TUNE.size());
+        expect_notes(bursts, 0, HIT_TUNE, r.sample_rate);
+    }
+    std::remove(recording.c_str());
 }
 
 TEST(NotATerminal, ReportsArePlainText) {
