@@ -46,11 +46,12 @@ class Frame {
     // 0xRRGGBB of a pixel.
     std::uint32_t rgb_at(int x, int y) const { return rgb_of(at(x, y), order_); }
 
+  private:
+    friend class TextPicture;
     std::uint32_t* row(int y) {
         return pixels_.data() + static_cast<std::size_t>(y * PICTURE_WIDTH);
     }
 
-  private:
     PixelOrder order_;
     std::vector<std::uint32_t> pixels_;
 };
