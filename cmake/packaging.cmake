@@ -8,10 +8,6 @@
 
 include(GNUInstallDirs)
 
-# Installed directories as Debian has them, whatever the umask of the one who installs.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 set(NUMBLITZ_APP_ID io.github.numblitz)
 set(NUMBLITZ_GENERATED_DATA ${CMAKE_BINARY_DIR}/data)
 
