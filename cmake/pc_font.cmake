@@ -19,3 +19,7 @@ add_custom_command(
   COMMENT "Converting the screen font ${NUMBLITZ_PC_FONT}"
   VERBATIM)
 target_sources(numblitz_host_common PRIVATE ${NUMBLITZ_PC_FONT_CPP})
+# The package's copyright file then names the font and its licence.
+if(NUMBLITZ_PC_FONT MATCHES "default8x16")
+  set_property(GLOBAL APPEND PROPERTY NUMBLITZ_CONSOLE_DATA_FONTS default8x16)
+endif()
