@@ -10,7 +10,9 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "hosts/common/cp437.hpp"
@@ -53,6 +55,53 @@ void to_terminal(const char* s, size_t len, void* user) {
         auto n = write(fd, s, len);
 }
 
+// In the child: the program with a small clean environment.
+[[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& env) {
+    // The size comes from the terminal alone, the character set from the program.
+    unsetenv("COLUMNS");
+    unsetenv("LINES");
+    unsetenv("LANG");
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("TERM", "xterm-256color", 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+}
+
+// In the stand-in for the shell, once the program has ended: the terminal back in its
+// foreground, input as a line editor takes it (no echo, no lines), and whatever arrives within
+// a moment written to `report` after the modes the program left.
+void read_as_shell(int report) {
+    ::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    termios modes{};
+    const bool found = tcgetattr(STDIN_FILENO, &modes) == 0;
+    // First the modes as the program left them.
+    [[maybe_unused]] const ssize_t told = write(report, &modes, sizeof modes);
+    if (found) {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        modes.c_cc[VMIN] = 0;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+    for (int quiet_polls = 0; quiet_polls < 4;) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        char buffer[512];
+        const ssize_t n = poll(&fd, 1, 50) > 0 ? read(STDIN_FILENO, buffer, sizeof buffer) : 0;
+        if (n <= 0) {
+            ++quiet_polls;
+            continue;
+        }
+        [[maybe_unused]] const ssize_t w = write(report, buffer, static_cast<std::size_t>(n));
+    }
+}
+
 int colour_index(const VTermColor& c, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
@@ -72,10 +121,12 @@ PtyTerminal::PtyTerminal(int columns, int rows) : columns_(columns), rows_(rows)
 }
 
 PtyTerminal::~PtyTerminal() {
+    if (program_ != child_ && program_ > 0 && !exited_) kill(program_, SIGKILL);
     if (child_ > 0 && !exited_) {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
+    if (typed_fd_ >= 0) close(typed_fd_);
     if (master_ >= 0) close(master_);
     vterm_free(vt_);
 }
@@ -112,24 +163,97 @@ void PtyTerminal::start_program(const std::string& path, const std::vector<std::
     size.ws_row = static_cast<unsigned short>(rows_);
     const pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
     if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) {
-        // The size comes from the terminal alone, the character set from the program.
-        unsetenv("COLUMNS");
-        unsetenv("LINES");
-        unsetenv("LANG");
-        unsetenv("LC_ALL");
-        unsetenv("LC_CTYPE");
-        setenv("TERM", "xterm-256color", 1);
-        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
+    if (pid == 0) exec_program(path, arguments, env);
     child_ = pid;
+    program_ = pid;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtyTerminal::start_in_job(const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& env) {
+    int pid_pipe[2];
+    int typed_pipe[2];
+    if (pipe2(pid_pipe, O_CLOEXEC) != 0 || pipe2(typed_pipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(rows_);
+    const pid_t shell = forkpty(&master_, nullptr, nullptr, &size);
+    if (shell < 0) throw std::runtime_error("forkpty failed");
+    if (shell == 0) {
+        close(pid_pipe[0]);
+        close(typed_pipe[0]);
+        const pid_t program = fork();
+        if (program == 0) {
+            // A job of its own in the foreground, before the program looks at the terminal.
+            setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+            exec_program(NUMBLITZ_BINARY, arguments, env);
+        }
+        setpgid(program, program);
+        [[maybe_unused]] const ssize_t w = write(pid_pipe[1], &program, sizeof program);
+        int status = 0;
+        while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+        }
+        read_as_shell(typed_pipe[1]);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    close(pid_pipe[1]);
+    close(typed_pipe[1]);
+    child_ = shell;
+    pid_t program = -1;
+    const bool told = read(pid_pipe[0], &program, sizeof program) == sizeof program;
+    close(pid_pipe[0]);
+    if (!told) throw std::runtime_error("the job did not start");
+    program_ = program;
+    typed_fd_ = typed_pipe[0];
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtyTerminal::read_after_exit() {
+    if (typed_fd_ < 0) return;
+    std::string report;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(typed_fd_, buffer, sizeof buffer)) > 0) {
+        report.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(typed_fd_);
+    typed_fd_ = -1;
+    if (report.size() < sizeof(termios)) return;
+    std::memcpy(&modes_at_exit_, report.data(), sizeof(termios));
+    typed_after_exit_ = report.substr(sizeof(termios));
+}
+
+std::string PtyTerminal::typed_after_exit() {
+    read_after_exit();
+    return typed_after_exit_;
+}
+
+termios PtyTerminal::modes_at_exit() {
+    read_after_exit();
+    return modes_at_exit_;
+}
+
+bool PtyTerminal::program_stopped() const {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(program_) + "/stat").c_str(), "r");
+    if (f == nullptr) return false;
+    char line[512] = {};
+    const bool read_it = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    // "pid (name) state ...": the state follows the name's closing parenthesis.
+    const char* after_name = read_it ? std::strrchr(line, ')') : nullptr;
+    return after_name != nullptr && (after_name[2] == 'T' || after_name[2] == 't');
+}
+
+termios PtyTerminal::modes() const {
+    // The master's terminal ioctls act on the program's side of the pair.
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
 }
 
 void PtyTerminal::send(std::string_view bytes, bool byte_at_a_time) {
@@ -157,7 +281,7 @@ void PtyTerminal::click(int column, int row, bool byte_at_a_time) {
 }
 
 void PtyTerminal::signal(int number) {
-    kill(child_, number);
+    kill(program_, number);
 }
 
 void PtyTerminal::hang_up() {
@@ -187,13 +311,17 @@ void PtyTerminal::drain() {
 
 void PtyTerminal::pump(int wait_ms) {
     pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, wait_ms) > 0) drain();
+    if (reading_stopped_) {
+        poll(nullptr, 0, wait_ms);
+    } else if (poll(&fd, 1, wait_ms) > 0) {
+        drain();
+    }
     if (!exited_ && child_ > 0) {
         int status = 0;
         if (waitpid(child_, &status, WNOHANG) == child_) {
             exited_ = true;
             exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            drain();  // what it wrote last is still in the pseudo-terminal
+            if (!reading_stopped_) drain();  // what it wrote last is still in the pseudo-terminal
         }
     }
 }

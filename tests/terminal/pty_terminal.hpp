@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
@@ -40,6 +41,29 @@ class PtyTerminal {
     // The same with another program (the benchmarks also run a reference and valgrind).
     void start_program(const std::string& path, const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& env = {});
+
+    // The same as a job of a shell: the program in a process group of its own in the
+    // terminal's foreground, its parent a stand-in for the shell in the same session, so job
+    // control stops it (a session leader's own group is orphaned, and the kernel does not stop
+    // those). When the program has ended, the stand-in takes the terminal back, as a shell
+    // does, and reads for a moment what is still typed there (typed_after_exit()). exited()
+    // and wait_exit() then report the program's end.
+    void start_in_job(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& env = {});
+    // What reached the shell as typed text after the program ended (start_in_job only).
+    std::string typed_after_exit();
+    // The terminal's modes as the program left them (start_in_job only).
+    termios modes_at_exit();
+    // The program's process: the same as pid() unless it runs as a job.
+    pid_t program_pid() const { return program_; }
+    // Whether the program's process is stopped (job control), as the kernel reports it.
+    bool program_stopped() const;
+    // The terminal's modes as the program has set them.
+    termios modes() const;
+    // The terminal stops taking the program's output, as a frozen terminal does: its buffers
+    // fill and the program's writes find no room. resume_reading() takes what is waiting.
+    void stop_reading() { reading_stopped_ = true; }
+    void resume_reading() { reading_stopped_ = false; }
 
     // Types bytes, all at once or one write per byte.
     void send(std::string_view bytes, bool byte_at_a_time = false);
@@ -85,6 +109,7 @@ class PtyTerminal {
   private:
     // Feeds libvterm everything the program has written so far.
     void drain();
+    void read_after_exit();
     void pump(int wait_ms);
 
     int columns_;
@@ -93,6 +118,11 @@ class PtyTerminal {
     VTermScreen* screen_ = nullptr;
     int master_ = -1;
     pid_t child_ = -1;
+    pid_t program_ = -1;
+    int typed_fd_ = -1;
+    std::string typed_after_exit_;
+    termios modes_at_exit_{};
+    bool reading_stopped_ = false;
     bool exited_ = false;
     int exit_code_ = -1;
     bool cursor_visible_ = true;

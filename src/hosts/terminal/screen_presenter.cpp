@@ -63,6 +63,10 @@ bool ScreenPresenter::start(int columns, int rows) {
         screen_ = newterm(term_.c_str(), out_, in_);
         if (screen_ == nullptr) return false;
         set_term(screen_);
+        // Its start-up turns the terminal's signal keys back on, and every later refresh after
+        // endwin() puts back the modes it holds for the program: those must be raw as well, so
+        // that Ctrl-C, Ctrl-\ and Ctrl-Z stay keys.
+        raw();
         typeahead(-1);  // waiting input must not hold back the picture
         nonl();
         cup_ = cap("cup");

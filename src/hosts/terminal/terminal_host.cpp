@@ -138,6 +138,7 @@ void TerminalHost::enter_full_screen() {
         full_screen_failed_ = true;
         return;
     }
+    if (!tty::reassert_raw_mode()) throw SessionEnd{CLOSED_TERMINAL_EXIT};
     if (pc().mouse().installed()) {
         write_out(std::string(MOUSE_ON));
         mouse_reporting_ = true;

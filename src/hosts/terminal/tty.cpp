@@ -24,6 +24,7 @@ int tty_fd = -1;
 int out_fd_for_signals = -1;
 bool modes_saved = false;
 termios saved_modes{};
+termios raw_modes{};
 
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t break_flag = 0;
@@ -88,7 +89,12 @@ bool enter_raw_mode(int fd) {
     cfmakeraw(&modes);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
+    raw_modes = modes;
     return tcsetattr(fd, TCSAFLUSH, &modes) == 0;
+}
+
+bool reassert_raw_mode() {
+    return modes_saved && tcsetattr(tty_fd, TCSANOW, &raw_modes) == 0;
 }
 
 void restore_modes() {

@@ -11,6 +11,9 @@ namespace nb::host::tty {
 // Saves the terminal's modes and switches to raw mode: no echo, no line editing, no signals
 // from keys (Ctrl-C arrives as byte 3), no output processing, reads that return each byte.
 bool enter_raw_mode(int fd);
+// Raw mode again, as enter_raw_mode() left it, after something else has changed the modes (the
+// curses library starting up) or the terminal was handed back for a while.
+bool reassert_raw_mode();
 // The modes as found; what hand_back() and the signal handlers also do.
 void restore_modes();
 

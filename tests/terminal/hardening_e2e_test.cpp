@@ -1,0 +1,154 @@
+// The binary in a pseudo-terminal, as a job of a shell where job control matters: the control
+// keys typed, suspending and resuming, input still on its way at the end, the notice of a small
+// terminal, the signals that end the process, and a terminal that stops reading.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/sound_measure.hpp"
+#include "game_picture.hpp"
+#include "pty_terminal.hpp"
+
+namespace nb::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The game on an 80 x 24 terminal, started as a job of a shell.
+struct Job {
+    PtyTerminal t{80, 24};
+    std::vector<std::string> args;
+
+    // Starts the game and waits for its first turn.
+    bool start() {
+        t.print("$ numblitz\r\n");
+        t.start_in_job(args);
+        return t.wait_for([&] {
+            return t.exited() || t.doubled_text(3).find("Target:") != std::string::npos;
+        }) && !t.exited();
+    }
+    // Waits for a turn to be shown and gives the cell with the target.
+    int target_cell() {
+        int found = 0;
+        t.wait_for([&] {
+            const auto want = shown_target(t);
+            if (!want) return false;
+            for (int cell = 1; cell <= 16; ++cell) {
+                if (number_in(t, cell) == want) found = cell;
+            }
+            return found != 0;
+        });
+        return found;
+    }
+    void click_cell(int cell) { t.click((cell_left(cell) + 1) * 2 + 1, cell_top(cell) + 1); }
+    // The interior of a box on the right, on a screen row (1-based).
+    std::string box(int row) const { return pc_text(t, 30, row - 1, 9); }
+    bool asking() const { return box(20).find("y/n?") != std::string::npos; }
+    // Hits the target and waits for the question.
+    bool hit_and_wait_for_question() {
+        const int cell = target_cell();
+        if (cell == 0) return false;
+        click_cell(cell);
+        return t.wait_for([&] { return asking(); });
+    }
+    // Lets the program run a while, looking at its output.
+    void run_for(milliseconds how_long) {
+        t.wait_for([] { return false; }, how_long);
+    }
+    bool farewell_shown() const { return t.contains(" Bye, bye ...  DATE: "); }
+};
+
+// The terminal as the shell had it: lines, echo and the signal keys back on.
+void expect_modes_handed_back(const termios& m) {
+    EXPECT_NE(m.c_lflag & ICANON, 0u);
+    EXPECT_NE(m.c_lflag & ECHO, 0u);
+    EXPECT_NE(m.c_lflag & ISIG, 0u);
+}
+
+// While the program is stopped (the modes as they are now) or after it ended.
+void expect_handed_back(PtyTerminal& t) {
+    EXPECT_FALSE(t.alternate_screen()) << t.screen_text();
+    EXPECT_EQ(t.mouse_mode(), 0);
+    EXPECT_TRUE(t.cursor_visible());
+    expect_modes_handed_back(t.exited() ? t.modes_at_exit() : t.modes());
+}
+
+// The terminal as the game holds it: its keys come as bytes, none of them a signal.
+void expect_taken_over(const PtyTerminal& t) {
+    EXPECT_TRUE(t.alternate_screen()) << t.screen_text();
+    EXPECT_EQ(t.mouse_mode(), 2);
+    EXPECT_FALSE(t.cursor_visible());
+    const termios m = t.modes();
+    EXPECT_EQ(m.c_lflag & ISIG, 0u);
+    EXPECT_EQ(m.c_lflag & ICANON, 0u);
+    EXPECT_EQ(m.c_lflag & ECHO, 0u);
+    EXPECT_EQ(m.c_iflag & IXON, 0u);
+}
+
+// ---- the control keys
+
+TEST(ControlKeys, AreOrdinaryKeysDuringATurn) {
+    struct Case {
+        const char* name;
+        char byte;
+    };
+    const std::array<Case, 3> cases = {{{"Ctrl-C", 3}, {"Ctrl-\\", 28}, {"Ctrl-Z", 26}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job g;
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        expect_taken_over(g.t);
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        g.t.send(std::string(1, c.byte));
+        g.run_for(milliseconds(300));
+        // Neither stopped nor ended: the turn goes on, and Escape still ends it as the game's
+        // own stop.
+        EXPECT_FALSE(g.t.program_stopped());
+        ASSERT_FALSE(g.t.exited()) << g.t.screen_text();
+        EXPECT_FALSE(g.asking());
+        g.t.send("\x1b");
+        EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+        expect_handed_back(g.t);
+    }
+}
+
+TEST(ControlKeys, CtrlCAtTheQuestionEndsTheAnswerAsEscapeDoes) {
+    // The prompt takes code 3 as it takes Escape: the answer is what was typed before it. "y"
+    // plays another turn; nothing typed ends the game as its own stop, with the farewell.
+    struct Case {
+        const char* typed;
+        bool another_turn;
+    };
+    const std::array<Case, 2> cases = {{{"y\x03", true}, {"\x03", false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.another_turn ? "another turn" : "the end");
+        Job g;
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+        g.t.send(c.typed);
+        if (c.another_turn) {
+            ASSERT_TRUE(g.t.wait_for([&] { return !g.asking() || g.t.exited(); }));
+            ASSERT_FALSE(g.t.exited()) << g.t.screen_text();
+            // The new turn can be won like any other.
+            ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+            g.t.send("\r");
+            EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        } else {
+            EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        }
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+        expect_handed_back(g.t);
+    }
+}
+
+}  // namespace
+}  // namespace nb::test
