@@ -150,5 +150,66 @@ TEST(ControlKeys, CtrlCAtTheQuestionEndsTheAnswerAsEscapeDoes) {
     }
 }
 
+// ---- the end
+
+TEST(TheEnd, MouseReportsOnTheirWayNeverReachTheShell) {
+    Job g;
+    ASSERT_TRUE(g.start()) << g.t.screen_text();
+    ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+    // The pointer moves with the button held, and the terminal reports every move until it has
+    // read that reporting is off: here it takes a tenth of a second to get round to reading.
+    g.t.stop_reading();
+    g.t.send("\x1b");
+    int x = 0;
+    const auto move = [&] {
+        g.t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
+        g.run_for(milliseconds(1));
+    };
+    for (const auto until = std::chrono::steady_clock::now() + milliseconds(100);
+         std::chrono::steady_clock::now() < until;) {
+        move();
+    }
+    g.t.resume_reading();
+    while (g.t.mouse_mode() != 0 && !g.t.exited() && x < 5000) move();
+    EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+    EXPECT_EQ(g.t.typed_after_exit(), "");
+    EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+    EXPECT_FALSE(g.t.contains("[<32;")) << g.t.screen_text();
+}
+
+// ---- a terminal too small for the board
+
+TEST(SmallTerminal, ClicksOnTheNoticeAreNotClicksOnTheHiddenBoard) {
+    const std::string recording = "/tmp/numblitz-e2e-notice-" + std::to_string(getpid()) + ".wav";
+    Job g;
+    g.args = {"--no-sound", "--record-sound=" + recording};
+    g.t.resize(60, 20);
+    g.t.print("$ numblitz\r\n");
+    g.t.start_in_job(g.args);
+    ASSERT_TRUE(g.t.wait_for([&] { return g.t.exited() || g.t.contains("Please enlarge"); }));
+    ASSERT_FALSE(g.t.exited()) << g.t.screen_text();
+    g.run_for(milliseconds(100));  // the first turn is on under the notice
+    // Where the first rows of grid cells would stand, one terminal column to a PC cell: a left
+    // click on each, with time between them for a buzz to end.
+    for (int cell = 1; cell <= 12; ++cell) {
+        g.t.click(cell_left(cell) + 1, cell_top(cell) + 1);
+        g.run_for(milliseconds(60));
+    }
+    g.t.resize(80, 24);
+    ASSERT_TRUE(g.t.wait_for([&] {
+        return g.t.doubled_text(3).find("Target:") != std::string::npos;
+    })) << g.t.screen_text();
+    g.run_for(milliseconds(100));
+    EXPECT_FALSE(g.asking()) << g.t.screen_text();
+    EXPECT_EQ(g.box(16), "         ") << "no best time yet";
+    g.t.send("\x1b");
+    ASSERT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+    std::string error;
+    const Recording r = read_wav(recording, error);
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(find_bursts(r.samples, r.sample_rate).empty()) << "neither a buzz nor a tune";
+    std::remove(recording.c_str());
+}
+
 }  // namespace
 }  // namespace nb::test

@@ -112,6 +112,7 @@ void TerminalHost::end(bool show_last_screen) {
     out += caps_.sgr0;
     out += caps_.cursor_normal;
     write_out(out);
+    if (mouse_reported_) tty::discard_input_in_flight(in_fd_);
     tty::restore_modes();
     tty::set_restore_sequence("");
     tty::remove_signal_handlers();
@@ -142,6 +143,7 @@ void TerminalHost::enter_full_screen() {
     if (pc().mouse().installed()) {
         write_out(std::string(MOUSE_ON));
         mouse_reporting_ = true;
+        mouse_reported_ = true;
     }
     update_restore_sequence();
 }
@@ -194,9 +196,18 @@ void TerminalHost::convert(const std::vector<InputEvent>& events, std::uint64_t 
             out.push_back(SessionInput::of_key({e.key.code, e.key.scan}, read_us));
             continue;
         }
-        // Mouse reports stand for the PC's mouse only while its screen is shown.
+        // Mouse reports stand for the PC's mouse only while its screen is shown. Under the
+        // notice that asks for a larger terminal no click reaches the board; a release still
+        // lets go of a button held from before.
         if (!presenter_.active()) continue;
         const MouseInput& m = e.mouse;
+        if (!presenter_.layout().fits) {
+            if (m.action == MouseAction::release) {
+                out.push_back(SessionInput::of_mouse(SessionInput::Action::release,
+                                                     button_bit(m.button), -1, -1, read_us));
+            }
+            continue;
+        }
         const PcCell cell = pc_cell_at(presenter_.layout(), m.column, m.row);
         const auto action = m.action == MouseAction::press     ? SessionInput::Action::press
                             : m.action == MouseAction::release ? SessionInput::Action::release

@@ -67,6 +67,7 @@ class TerminalHost : public Frontend {
     int columns_ = 80;
     int rows_ = 24;
     bool mouse_reporting_ = false;
+    bool mouse_reported_ = false;  // reporting was on at some time: reports may be on their way
     bool full_screen_failed_ = false;
     SessionSignals signals_;
 };

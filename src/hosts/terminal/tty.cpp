@@ -1,12 +1,15 @@
 #include "hosts/terminal/tty.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace nb::host::tty {
@@ -95,6 +98,27 @@ bool enter_raw_mode(int fd) {
 
 bool reassert_raw_mode() {
     return modes_saved && tcsetattr(tty_fd, TCSANOW, &raw_modes) == 0;
+}
+
+void discard_input_in_flight(int fd) {
+    // What the terminal sent before it read that reporting is off comes within a moment; it
+    // is over once the line has been quiet for a while.
+    constexpr std::chrono::milliseconds QUIET(50);
+    constexpr std::chrono::milliseconds AT_MOST(200);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + AT_MOST;
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min(QUIET, left).count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (p.revents & POLLIN) == 0) break;  // quiet, or the terminal is gone
+        std::array<char, 4096> sink{};
+        const ssize_t n = read(fd, sink.data(), sink.size());
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+    }
+    // A terminal that has gone away has nothing left to discard.
+    tcflush(fd, TCIFLUSH);
 }
 
 void restore_modes() {

@@ -14,6 +14,10 @@ bool enter_raw_mode(int fd);
 // Raw mode again, as enter_raw_mode() left it, after something else has changed the modes (the
 // curses library starting up) or the terminal was handed back for a while.
 bool reassert_raw_mode();
+// Reads and drops what the terminal is still sending (mouse reports on their way after
+// reporting was switched off), waiting a moment for more, so that none of it reaches the shell
+// as typed text.
+void discard_input_in_flight(int fd);
 // The modes as found; what hand_back() and the signal handlers also do.
 void restore_modes();
 
