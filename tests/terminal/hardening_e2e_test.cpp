@@ -3,6 +3,7 @@
 // terminal, the signals that end the process, and a terminal that stops reading.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -209,6 +210,54 @@ TEST(SmallTerminal, ClicksOnTheNoticeAreNotClicksOnTheHiddenBoard) {
     ASSERT_EQ(error, "");
     EXPECT_TRUE(find_bursts(r.samples, r.sample_rate).empty()) << "neither a buzz nor a tune";
     std::remove(recording.c_str());
+}
+
+// ---- signals
+
+TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
+    // A signal the process can go on after ends the session: exit code 128 + the signal, the
+    // recording completed. After a crash the terminal is handed back, then the signal itself
+    // ends the process.
+    struct Case {
+        const char* name;
+        int signal;
+        bool orderly;
+    };
+    const std::vector<Case> cases = {
+        {"SIGPIPE", SIGPIPE, true},     {"SIGUSR1", SIGUSR1, true},
+        {"SIGUSR2", SIGUSR2, true},     {"SIGALRM", SIGALRM, true},
+        {"SIGXCPU", SIGXCPU, true},     {"SIGXFSZ", SIGXFSZ, true},
+        {"SIGVTALRM", SIGVTALRM, true}, {"SIGPROF", SIGPROF, true},
+        {"SIGIO", SIGIO, true},         {"SIGPWR", SIGPWR, true},
+        {"SIGSTKFLT", SIGSTKFLT, true}, {"SIGRTMIN", SIGRTMIN, true},
+        {"SIGRTMAX", SIGRTMAX, true},   {"SIGILL", SIGILL, false},
+        {"SIGTRAP", SIGTRAP, false},    {"SIGSYS", SIGSYS, false},
+        {"SIGABRT", SIGABRT, false},    {"SIGBUS", SIGBUS, false},
+        {"SIGFPE", SIGFPE, false},
+    };
+    // The crashes leave no core files behind.
+    rlimit no_core{0, 0};
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    setrlimit(RLIMIT_CORE, &no_core);
+    const std::string recording = "/tmp/numblitz-e2e-signal-" + std::to_string(getpid()) + ".wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job g;
+        g.args = {"--no-sound", "--record-sound=" + recording};
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        g.t.signal(c.signal);
+        EXPECT_EQ(g.t.wait_exit(), 128 + c.signal) << g.t.screen_text();
+        expect_handed_back(g.t);
+        if (c.orderly) {
+            std::string error;
+            read_wav(recording, error);
+            EXPECT_EQ(error, "") << "the recording is complete";
+        }
+        std::remove(recording.c_str());
+    }
+    setrlimit(RLIMIT_CORE, &core);
 }
 
 }  // namespace

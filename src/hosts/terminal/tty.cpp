@@ -35,8 +35,22 @@ volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t terminate_signal = 0;
 
 constexpr std::array<int, 2> BREAK_SIGNALS = {SIGINT, SIGQUIT};
-constexpr std::array<int, 2> TERMINATE_SIGNALS = {SIGTERM, SIGHUP};
-constexpr std::array<int, 4> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every other signal whose default action ends the process and that leaves it able to go on:
+// the session ends as it does when the process is told to stop, the recording completed.
+constexpr std::array<int, 13> TERMINATE_SIGNALS = {
+    SIGTERM, SIGHUP,  SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM,   SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
+// Signals after which the process cannot be trusted to go on.
+constexpr std::array<int, 7> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+                                              SIGILL,  SIGTRAP, SIGSYS};
+
+// The real-time signals, which end the process by default as well (those below SIGRTMIN belong
+// to the C library).
+template <typename F>
+void for_each_real_time_signal(F f) {
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
 
 void wake() {
     const int saved_errno = errno;
@@ -149,6 +163,7 @@ void install_signal_handlers(int out_fd) {
     }
     for (const int s : BREAK_SIGNALS) install(s, on_break, 0);
     for (const int s : TERMINATE_SIGNALS) install(s, on_terminate, 0);
+    for_each_real_time_signal([](int s) { install(s, on_terminate, 0); });
     install(SIGWINCH, on_resize, SA_RESTART);
     for (const int s : CRASH_SIGNALS)
         install(s, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
@@ -157,6 +172,7 @@ void install_signal_handlers(int out_fd) {
 void remove_signal_handlers() {
     for (const int s : BREAK_SIGNALS) signal(s, SIG_DFL);
     for (const int s : TERMINATE_SIGNALS) signal(s, SIG_DFL);
+    for_each_real_time_signal([](int s) { signal(s, SIG_DFL); });
     for (const int s : CRASH_SIGNALS) signal(s, SIG_DFL);
     signal(SIGWINCH, SIG_DFL);
 }

@@ -28,7 +28,10 @@ void set_restore_sequence(std::string_view bytes);
 void hand_back();
 
 // Handlers for the break key (SIGINT, SIGQUIT), resize (SIGWINCH), the end of the session
-// (SIGTERM, SIGHUP) and crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE).
+// (SIGTERM, SIGHUP and every other signal that would end the process but leaves it able to go
+// on: SIGPIPE, SIGUSR1, SIGALRM, the real-time ones ...) and crashes (SIGSEGV, SIGABRT, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS: the terminal is handed back in the handler, then the signal
+// ends the process).
 void install_signal_handlers(int out_fd);
 void remove_signal_handlers();
 // Writes all of the bytes, going on after interruptions; gives up on an error. Async-signal-safe.
@@ -40,7 +43,7 @@ int wake_fd();
 struct Signals {
     bool break_key = false;
     bool resized = false;
-    int terminate = 0;  // SIGTERM or SIGHUP, or 0
+    int terminate = 0;  // the signal that ends the session, or 0
 };
 // The signals that arrived since the last call.
 Signals take_signals();
