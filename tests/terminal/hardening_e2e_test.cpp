@@ -260,5 +260,101 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
     setrlimit(RLIMIT_CORE, &core);
 }
 
+// ---- suspend and resume
+
+// Every cell of the terminal, for comparing whole pictures.
+std::vector<TermCell> picture_of(const PtyTerminal& t) {
+    std::vector<TermCell> cells;
+    for (int r = 0; r < t.rows(); ++r) {
+        for (int c = 0; c < t.columns(); ++c) cells.push_back(t.cell(c, r));
+    }
+    return cells;
+}
+
+// The second half of a wide character shows in the first half's colours, whatever libvterm
+// keeps for it.
+constexpr char32_t SECOND_HALF = static_cast<char32_t>(-1);
+
+bool same_cell(const TermCell& a, const TermCell& b) {
+    if (a.ch == SECOND_HALF || b.ch == SECOND_HALF) return a.ch == b.ch;
+    return a.ch == b.ch && a.width == b.width && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold;
+}
+
+// The terminal cells of the time box's interior (PC columns 31-39 of row 12, 1-based).
+bool in_time_box(int column, int row) {
+    return row == 11 && column >= 60 && column < 78;
+}
+
+// The cells that differ from `before`, leaving out the time box when it runs.
+std::string differences(const PtyTerminal& t, const std::vector<TermCell>& before, bool time_runs) {
+    std::string out;
+    const std::vector<TermCell> now = picture_of(t);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const int column = static_cast<int>(i) % t.columns();
+        const int row = static_cast<int>(i) / t.columns();
+        if (time_runs && in_time_box(column, row)) continue;
+        if (!same_cell(now[i], before[i])) {
+            out += " (" + std::to_string(column) + "," + std::to_string(row) + ")";
+        }
+    }
+    return out;
+}
+
+TEST(Suspend, HandsTheTerminalBackAndTakesItOverWithTheWholePictureAgain) {
+    // At the question the picture stands still; during a turn the time box runs on (the clock
+    // keeps running while the process is stopped) and must still read as a time.
+    for (const bool at_the_question : {true, false}) {
+        SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
+        Job g;
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        if (at_the_question) {
+            ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+        } else {
+            ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        }
+        g.run_for(milliseconds(100));
+        const std::vector<TermCell> before = picture_of(g.t);
+
+        g.t.signal(SIGTSTP);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.t.program_stopped(); }, std::chrono::seconds(5)));
+        g.run_for(milliseconds(50));
+        expect_handed_back(g.t);
+        EXPECT_EQ(g.t.row_text(0), "$ numblitz") << g.t.screen_text();
+        // Meanwhile the shell writes its lines, and another full-screen program scribbles on
+        // the alternate screen and leaves it so.
+        g.t.print("\r\n[1]+  Stopped  numblitz\r\n$ ");
+        g.t.print("\x1b[?1049h\x1b[41m");
+        for (int r = 0; r < 24; ++r)
+            g.t.print("\x1b[" + std::to_string(r + 1) + ";1H" + std::string(80, '7'));
+        g.t.print("\x1b[0m\x1b[?1049l");
+        g.run_for(milliseconds(100));
+        EXPECT_TRUE(g.t.program_stopped());
+
+        g.t.signal(SIGCONT);
+        EXPECT_TRUE(g.t.wait_for(
+            [&] {
+                return g.t.alternate_screen() && differences(g.t, before, !at_the_question).empty();
+            },
+            std::chrono::seconds(5)))
+            << differences(g.t, before, !at_the_question) << g.t.screen_text();
+        g.run_for(milliseconds(100));
+        EXPECT_EQ(differences(g.t, before, !at_the_question), "") << g.t.screen_text();
+        expect_taken_over(g.t);
+        if (!at_the_question) {
+            const std::string time = g.box(12);
+            EXPECT_TRUE(time.size() == 9 && time.find('.') != std::string::npos &&
+                        time.find_first_not_of("0123456789. ") == std::string::npos &&
+                        time.find(' ') > time.find('.') + 2 &&
+                        time.find_first_not_of(' ', time.find('.') + 3) == std::string::npos)
+                << "time box: " << time;
+        }
+        // The game goes on as before.
+        g.t.send(at_the_question ? "\r" : "\x1b");
+        EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+        expect_handed_back(g.t);
+    }
+}
+
 }  // namespace
 }  // namespace nb::test

@@ -101,6 +101,17 @@ void ScreenPresenter::resize(int columns, int rows) {
     dirty_ = true;
 }
 
+void ScreenPresenter::forget_terminal() {
+    if (!active_) return;
+    dirty_ = true;
+    position_known_ = false;
+    style_known_ = false;
+    written_directly_ = false;
+    clearok(curscr, TRUE);
+    curs_set(1);  // as the terminal has it: curses then hides it again if need be
+    cursor_hidden_ = false;
+}
+
 int ScreenPresenter::pair_for(const TermStyle& style) {
     if (caps_.depth == ColourDepth::none) return 0;
     const auto key = std::make_pair(style.fg, style.bg);

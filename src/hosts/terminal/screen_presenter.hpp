@@ -37,6 +37,9 @@ class ScreenPresenter {
     bool active() const { return active_; }
 
     void resize(int columns, int rows);
+    // The terminal was someone else's for a while (the process was suspended), and was left
+    // with the cursor visible: nothing on it is as last drawn. The next present() draws all.
+    void forget_terminal();
     // Draws the PC's screen if it changed since the last call (or after a resize).
     void present(const pc::VideoAdapter& video);
     const Layout& layout() const { return layout_; }

@@ -79,6 +79,10 @@ void TerminalHost::update_restore_sequence() {
     bytes += caps_.cursor_normal;
     if (presenter_.active()) bytes += caps_.exit_alternate;
     tty::set_restore_sequence(bytes);
+    std::string again;
+    if (presenter_.active()) again += caps_.enter_alternate;
+    if (mouse_reporting_) again += MOUSE_ON;
+    tty::set_take_over_sequence(again);
 }
 
 void TerminalHost::begin() {
@@ -182,7 +186,13 @@ SessionSignals TerminalHost::take_signals() {
     const tty::Signals s = tty::take_signals();
     if (s.terminate != 0) signals_.end_exit_code = 128 + s.terminate;
     if (s.break_key) signals_.break_key = true;
-    if (s.resized) {
+    if (s.resumed) {
+        // The size may have changed while the process was stopped, and whatever ran meanwhile
+        // drew over the screen and moved the cursor.
+        presenter_.forget_terminal();
+        plain_.forget_column();
+    }
+    if (s.resized || s.resumed) {
         query_size();
         presenter_.present(pc().video());
     }

@@ -110,6 +110,7 @@ TermCaps load_term_caps(const std::string& term) {
     caps.bell = string_cap("bel");
     caps.cursor_normal = string_cap("cnorm");
     caps.cursor_invisible = string_cap("civis");
+    caps.enter_alternate = string_cap("smcup");
     caps.exit_alternate = string_cap("rmcup");
     caps.clear_screen = string_cap("clear");
     caps.cursor_up1 = string_cap("cuu1");

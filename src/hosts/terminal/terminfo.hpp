@@ -24,6 +24,7 @@ struct TermCaps {
     std::string bell;
     std::string cursor_normal;     // "cnorm"
     std::string cursor_invisible;  // "civis"
+    std::string enter_alternate;   // "smcup"
     std::string exit_alternate;    // "rmcup"
     std::string clear_screen;      // "clear"
     std::string cursor_up1;

@@ -22,6 +22,10 @@ constexpr std::size_t RESTORE_BYTES = 512;
 std::array<std::array<char, RESTORE_BYTES>, 2> restore_buffers{};
 std::array<std::size_t, 2> restore_lengths{};
 volatile sig_atomic_t restore_index = 0;
+// The same for the bytes that take the terminal over again after a suspension.
+std::array<std::array<char, RESTORE_BYTES>, 2> take_over_buffers{};
+std::array<std::size_t, 2> take_over_lengths{};
+volatile sig_atomic_t take_over_index = 0;
 
 int tty_fd = -1;
 int out_fd_for_signals = -1;
@@ -33,12 +37,13 @@ int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t break_flag = 0;
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t terminate_signal = 0;
+volatile sig_atomic_t resume_flag = 0;
 
 constexpr std::array<int, 2> BREAK_SIGNALS = {SIGINT, SIGQUIT};
 // Every other signal whose default action ends the process and that leaves it able to go on:
 // the session ends as it does when the process is told to stop, the recording completed.
 constexpr std::array<int, 13> TERMINATE_SIGNALS = {
-    SIGTERM, SIGHUP,  SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM,   SIGXCPU,
+    SIGTERM, SIGHUP,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,   SIGXCPU,
     SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
 };
 // Signals after which the process cannot be trusted to go on.
@@ -50,6 +55,14 @@ constexpr std::array<int, 7> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
 template <typename F>
 void for_each_real_time_signal(F f) {
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
 }
 
 void wake() {
@@ -81,18 +94,46 @@ void on_terminate(int signal_number) {
     wake();
 }
 
+void take_over() {
+    // In the background, setting the modes stops the process (SIGTTOU) until it is brought to
+    // the foreground: only then is the terminal taken over.
+    if (modes_saved) tcsetattr(tty_fd, TCSANOW, &raw_modes);
+    const auto i = static_cast<std::size_t>(take_over_index);
+    if (out_fd_for_signals >= 0) {
+        write_all(out_fd_for_signals,
+                  std::string_view(take_over_buffers[i].data(), take_over_lengths[i]));
+    }
+}
+
+void on_suspend(int) {
+    const int saved_errno = errno;
+    hand_back();
+    // Stops as the signal would have without the handler; SIGCONT goes on from here.
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    install(SIGTSTP, on_suspend, SA_RESTART);
+    take_over();
+    resume_flag = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    // Also after a stop that did not hand the terminal back (SIGSTOP): what is on it now is
+    // not known.
+    resume_flag = 1;
+    wake();
+}
+
 void on_crash(int signal_number) {
     hand_back();
     // The handler was installed to run once: the signal now does what it would have done.
     raise(signal_number);
-}
-
-void install(int signal_number, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -147,6 +188,14 @@ void set_restore_sequence(std::string_view bytes) {
     restore_index = next;
 }
 
+void set_take_over_sequence(std::string_view bytes) {
+    const int next = 1 - take_over_index;
+    const std::size_t n = std::min(bytes.size(), RESTORE_BYTES);
+    std::memcpy(take_over_buffers[static_cast<std::size_t>(next)].data(), bytes.data(), n);
+    take_over_lengths[static_cast<std::size_t>(next)] = n;
+    take_over_index = next;
+}
+
 void hand_back() {
     const auto i = static_cast<std::size_t>(restore_index);
     if (out_fd_for_signals >= 0) {
@@ -165,6 +214,8 @@ void install_signal_handlers(int out_fd) {
     for (const int s : TERMINATE_SIGNALS) install(s, on_terminate, 0);
     for_each_real_time_signal([](int s) { install(s, on_terminate, 0); });
     install(SIGWINCH, on_resize, SA_RESTART);
+    install(SIGTSTP, on_suspend, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
     for (const int s : CRASH_SIGNALS)
         install(s, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
 }
@@ -175,6 +226,8 @@ void remove_signal_handlers() {
     for_each_real_time_signal([](int s) { signal(s, SIG_DFL); });
     for (const int s : CRASH_SIGNALS) signal(s, SIG_DFL);
     signal(SIGWINCH, SIG_DFL);
+    signal(SIGTSTP, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
 }
 
 int wake_fd() {
@@ -190,9 +243,11 @@ Signals take_signals() {
     Signals s;
     s.break_key = break_flag != 0;
     s.resized = resize_flag != 0;
+    s.resumed = resume_flag != 0;
     s.terminate = terminate_signal;
     break_flag = 0;
     resize_flag = 0;
+    resume_flag = 0;
     return s;
 }
 

@@ -26,8 +26,13 @@ void restore_modes();
 void set_restore_sequence(std::string_view bytes);
 // Writes the restore sequence and puts the modes back. Async-signal-safe.
 void hand_back();
+// The bytes that switch on again what the host uses (alternate screen, mouse reporting) when
+// the process goes on after a suspension, raw mode set again first.
+void set_take_over_sequence(std::string_view bytes);
 
-// Handlers for the break key (SIGINT, SIGQUIT), resize (SIGWINCH), the end of the session
+// Handlers for the break key (SIGINT, SIGQUIT), resize (SIGWINCH), suspension (SIGTSTP: the
+// terminal is handed back, then the process stops; it is taken over again when it goes on), the
+// end of the session
 // (SIGTERM, SIGHUP and every other signal that would end the process but leaves it able to go
 // on: SIGPIPE, SIGUSR1, SIGALRM, the real-time ones ...) and crashes (SIGSEGV, SIGABRT, SIGBUS,
 // SIGFPE, SIGILL, SIGTRAP, SIGSYS: the terminal is handed back in the handler, then the signal
@@ -43,7 +48,8 @@ int wake_fd();
 struct Signals {
     bool break_key = false;
     bool resized = false;
-    int terminate = 0;  // the signal that ends the session, or 0
+    bool resumed = false;  // the process went on after a stop: the screen is to be drawn anew
+    int terminate = 0;     // the signal that ends the session, or 0
 };
 // The signals that arrived since the last call.
 Signals take_signals();
