@@ -356,5 +356,25 @@ TEST(Suspend, HandsTheTerminalBackAndTakesItOverWithTheWholePictureAgain) {
     }
 }
 
+// ---- a terminal that stops reading
+
+TEST(StuckTerminal, ATerminalThatStopsReadingCannotKeepTheProcessFromEnding) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Job g;
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        // Nothing more is read of the program's output, and every resize makes it draw the
+        // whole picture again: its writes soon find the terminal's buffers full.
+        g.t.stop_reading();
+        for (int i = 0; i < 40; ++i) {
+            g.t.resize(i % 2 == 0 ? 81 : 80, 24);
+            g.run_for(milliseconds(10));
+        }
+        g.t.signal(signal);
+        EXPECT_EQ(g.t.wait_exit(std::chrono::seconds(2)), 128 + signal);
+    }
+}
+
 }  // namespace
 }  // namespace nb::test

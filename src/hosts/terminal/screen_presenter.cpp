@@ -3,6 +3,9 @@
 #include "hosts/terminal/screen_presenter.hpp"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,17 +59,18 @@ bool ScreenPresenter::start(int columns, int rows) {
     if (active_) return true;
     if (!caps_.known || !caps_.cursor_addressing) return false;
     if (screen_ == nullptr) {
-        // ncurses writes through its own stream and never reads: the host reads the input.
-        out_ = fdopen(dup(out_fd_), "w");
+        // ncurses never reads: the host reads the input. It writes into memory, from where its
+        // output goes to the terminal as the host's own does, never blocking for long (its own
+        // writes would wait for a terminal that takes nothing for ever). It never sees the
+        // terminal itself, so it does not change the terminal's modes either.
+        const int curses_output = memfd_create("numblitz-curses", MFD_CLOEXEC);
+        if (curses_output >= 0) fcntl(curses_output, F_SETFL, O_APPEND);
+        out_ = curses_output >= 0 ? fdopen(curses_output, "w") : nullptr;
         in_ = fdopen(dup(in_fd_), "r");
         if (out_ == nullptr || in_ == nullptr) return false;
         screen_ = newterm(term_.c_str(), out_, in_);
         if (screen_ == nullptr) return false;
         set_term(screen_);
-        // Its start-up turns the terminal's signal keys back on, and every later refresh after
-        // endwin() puts back the modes it holds for the program: those must be raw as well, so
-        // that Ctrl-C, Ctrl-\ and Ctrl-Z stay keys.
-        raw();
         typeahead(-1);  // waiting input must not hold back the picture
         nonl();
         cup_ = cap("cup");
@@ -89,6 +93,27 @@ void ScreenPresenter::stop() {
     active_ = false;
     curs_set(1);
     endwin();
+    send_curses_output();
+}
+
+void ScreenPresenter::send_curses_output() {
+    if (out_ == nullptr) return;
+    std::fflush(out_);
+    const int fd = fileno(out_);
+    struct stat written {};
+    if (fstat(fd, &written) != 0 || written.st_size <= 0) return;
+    std::string bytes(static_cast<std::size_t>(written.st_size), '\0');
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+    if (ftruncate(fd, 0) != 0 || n != written.st_size || !tty::write_all(out_fd_, bytes)) {
+        output_lost();
+    }
+}
+
+void ScreenPresenter::output_lost() {
+    dirty_ = true;
+    position_known_ = false;
+    style_known_ = false;
+    clearok(curscr, TRUE);
 }
 
 void ScreenPresenter::resize(int columns, int rows) {
@@ -110,6 +135,7 @@ void ScreenPresenter::forget_terminal() {
     clearok(curscr, TRUE);
     curs_set(1);  // as the terminal has it: curses then hides it again if need be
     cursor_hidden_ = false;
+    send_curses_output();
 }
 
 int ScreenPresenter::pair_for(const TermStyle& style) {
@@ -143,6 +169,7 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
     }
     wnoutrefresh(stdscr);
     doupdate();
+    send_curses_output();
 }
 
 void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh) {
@@ -193,7 +220,7 @@ void ScreenPresenter::hand_back_to_curses() {
     if (!written_directly_) return;
     written_directly_ = false;
     // ncurses believes the attributes are off and its picture is what it last drew.
-    tty::write_all(out_fd_, caps_.sgr0);
+    if (!tty::write_all(out_fd_, caps_.sgr0)) output_lost();
     clearok(curscr, TRUE);
 }
 
@@ -280,7 +307,7 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video) {
             put_text(out, g.second);
         }
     }
-    tty::write_all(out_fd_, out);
+    if (!tty::write_all(out_fd_, out)) output_lost();
     written_directly_ = true;
     return true;
 }

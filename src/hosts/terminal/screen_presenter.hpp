@@ -54,6 +54,11 @@ class ScreenPresenter {
     void move_to(std::string& out, int row, int column);
     void put_text(std::string& out, char32_t ch);
     void hand_back_to_curses();
+    // Sends the terminal what ncurses has written since the last time.
+    void send_curses_output();
+    // The terminal did not take all of what was written: the next picture is drawn whole, once
+    // it takes output again.
+    void output_lost();
 
     const TermCaps& caps_;
     std::string term_;

@@ -48,18 +48,24 @@ std::uint16_t button_bit(MouseButton b) {
 TerminalHost::TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutput* speaker)
     : in_fd_(in_fd),
       out_fd_(out_fd),
+      write_fd_(tty::open_writer(out_fd)),
       term_(std::move(term)),
       speaker_(speaker),
       caps_(load_term_caps(term_)),
       decoder_(caps_.keys),
-      presenter_(caps_, term_, in_fd, out_fd),
+      presenter_(caps_, term_, in_fd, write_fd_),
       plain_(caps_, pc::ATTR_NORMAL, 80),
       session_(*this, clock_, speaker) {}
 
-TerminalHost::~TerminalHost() = default;
+TerminalHost::~TerminalHost() {
+    presenter_.stop();
+    tty::close_writer(write_fd_, out_fd_);
+}
 
 void TerminalHost::write_out(const std::string& bytes) {
-    tty::write_all(out_fd_, bytes);
+    // A terminal that takes no output loses it: once it takes output again, the whole picture
+    // is drawn anew.
+    if (!tty::write_all(write_fd_, bytes)) presenter_.forget_terminal();
 }
 
 void TerminalHost::query_size() {
@@ -86,7 +92,7 @@ void TerminalHost::update_restore_sequence() {
 }
 
 void TerminalHost::begin() {
-    tty::install_signal_handlers(out_fd_);
+    tty::install_signal_handlers(write_fd_);
     tty::enter_raw_mode(in_fd_);
     update_restore_sequence();
     // A terminal that does not report the mouse is a PC without a mouse driver.

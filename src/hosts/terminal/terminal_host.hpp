@@ -57,6 +57,7 @@ class TerminalHost : public Frontend {
     RealClock clock_;
     int in_fd_;
     int out_fd_;
+    int write_fd_;  // out_fd_'s terminal, opened for writes that do not block
     std::string term_;
     SpeakerOutput* speaker_;
     TermCaps caps_;

@@ -38,6 +38,16 @@ volatile sig_atomic_t break_flag = 0;
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t terminate_signal = 0;
 volatile sig_atomic_t resume_flag = 0;
+// The terminal took no output for a while: writes do not wait for it to take their first bytes
+// until one has gone through whole.
+volatile sig_atomic_t output_stalled = 0;
+constexpr long STALL_MS = 250;
+
+long ms_since(const timespec& then) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1'000'000;
+}
 
 constexpr std::array<int, 2> BREAK_SIGNALS = {SIGINT, SIGQUIT};
 // Every other signal whose default action ends the process and that leaves it able to go on:
@@ -177,7 +187,8 @@ void discard_input_in_flight(int fd) {
 }
 
 void restore_modes() {
-    if (modes_saved) tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
+    // Output still on its way is not waited for on a terminal that has stopped taking it.
+    if (modes_saved) tcsetattr(tty_fd, output_stalled != 0 ? TCSANOW : TCSADRAIN, &saved_modes);
 }
 
 void set_restore_sequence(std::string_view bytes) {
@@ -251,16 +262,51 @@ Signals take_signals() {
     return s;
 }
 
-void write_all(int fd, std::string_view bytes) {
+int open_writer(int out_fd) {
+    // A description of the terminal of its own: the one shared with the shell stays blocking.
+    std::array<char, 256> name{};
+    if (ttyname_r(out_fd, name.data(), name.size()) == 0) {
+        const int fd = open(name.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) return fd;
+    }
+    return out_fd;
+}
+
+void close_writer(int writer, int out_fd) {
+    if (writer != out_fd) close(writer);
+}
+
+bool write_all(int fd, std::string_view bytes) {
     const char* data = bytes.data();
     std::size_t size = bytes.size();
+    bool moved = false;
+    timespec progress{};
+    clock_gettime(CLOCK_MONOTONIC, &progress);
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            moved = true;
+            clock_gettime(CLOCK_MONOTONIC, &progress);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+        // A blocking write (no description of its own) was cut short by a signal: one that
+        // ends the process does not wait for the terminal any longer.
+        if (errno == EINTR && terminate_signal == 0) continue;
+        // A terminal that took nothing last time is not waited for until it takes something.
+        const bool waits = errno == EAGAIN && (moved || output_stalled == 0);
+        const long left = waits ? STALL_MS - ms_since(progress) : 0;
+        if (left <= 0) {
+            output_stalled = 1;
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(left));
     }
+    output_stalled = 0;
+    return true;
 }
 
 }  // namespace nb::host::tty

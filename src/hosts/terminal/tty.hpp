@@ -39,8 +39,15 @@ void set_take_over_sequence(std::string_view bytes);
 // ends the process).
 void install_signal_handlers(int out_fd);
 void remove_signal_handlers();
-// Writes all of the bytes, going on after interruptions; gives up on an error. Async-signal-safe.
-void write_all(int fd, std::string_view bytes);
+// The descriptor the host writes the terminal through: the terminal opened anew, its writes
+// non-blocking (or `out_fd` itself where that cannot be done). close_writer() closes it.
+int open_writer(int out_fd);
+void close_writer(int writer, int out_fd);
+// Writes all of the bytes, going on after interruptions and while the terminal takes them. Gives
+// up (false) on an error, or when the terminal has taken nothing for a quarter of a second; after
+// that, a write that finds no room at all gives up at once, until one goes through whole.
+// Async-signal-safe.
+bool write_all(int fd, std::string_view bytes);
 
 // Becomes readable when a signal has arrived, to wake a wait on the terminal.
 int wake_fd();
