@@ -125,6 +125,7 @@ void TerminalHost::end(bool show_last_screen) {
     if (mouse_reported_) tty::discard_input_in_flight(in_fd_);
     tty::restore_modes();
     tty::set_restore_sequence("");
+    tty::set_take_over_sequence("");
     tty::remove_signal_handlers();
     session_.finish();
 }

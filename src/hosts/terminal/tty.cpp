@@ -32,6 +32,9 @@ int out_fd_for_signals = -1;
 bool modes_saved = false;
 termios saved_modes{};
 termios raw_modes{};
+// Between raw mode and the modes put back for good: only then does going on after a stop take
+// the terminal over again.
+volatile sig_atomic_t owning = 0;
 
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t break_flag = 0;
@@ -105,6 +108,7 @@ void on_terminate(int signal_number) {
 }
 
 void take_over() {
+    if (owning == 0) return;
     // In the background, setting the modes stops the process (SIGTTOU) until it is brought to
     // the foreground: only then is the terminal taken over.
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &raw_modes);
@@ -158,11 +162,12 @@ bool enter_raw_mode(int fd) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     raw_modes = modes;
+    owning = 1;
     return tcsetattr(fd, TCSAFLUSH, &modes) == 0;
 }
 
 bool reassert_raw_mode() {
-    return modes_saved && tcsetattr(tty_fd, TCSANOW, &raw_modes) == 0;
+    return owning != 0 && tcsetattr(tty_fd, TCSANOW, &raw_modes) == 0;
 }
 
 void discard_input_in_flight(int fd) {
@@ -187,6 +192,7 @@ void discard_input_in_flight(int fd) {
 }
 
 void restore_modes() {
+    owning = 0;
     // Output still on its way is not waited for on a terminal that has stopped taking it.
     if (modes_saved) tcsetattr(tty_fd, output_stalled != 0 ? TCSANOW : TCSADRAIN, &saved_modes);
 }
