@@ -23,6 +23,8 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
             o.program_arguments.emplace_back("/?");
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--utf8") {
+            o.utf8 = true;
         } else if (a == "--no-sound") {
             o.sound = false;
         } else if (take_value(a, "--record-sound=", value)) {
