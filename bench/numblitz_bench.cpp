@@ -92,7 +92,7 @@ int target_cell(const PtyTerminal& t) {
 
 // The whole game screen: title, the 16 cells, the target box.
 bool full_game_screen(const PtyTerminal& t) {
-    return target_cell(t) != 0 && t.doubled_text(1).find("NUMBLITZ") != std::string::npos;
+    return target_cell(t) != 0 && t.row_text(1).find("NUMBLITZ") != std::string::npos;
 }
 
 void click_cell(PtyTerminal& t, int cell) {

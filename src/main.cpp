@@ -1,13 +1,10 @@
 // The program's entry point on Linux: takes the host's own options out of the command line and
 // picks the host that connects the emulated PC to the world: the terminal host when standard
 // input and output are a terminal, otherwise a plain host that prints the reports as text.
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +16,7 @@
 
 #if defined(NUMBLITZ_HAVE_TERMINAL_HOST)
 #include "hosts/terminal/host_options.hpp"
+#include "hosts/terminal/locale_choice.hpp"
 #include "hosts/terminal/plain_host.hpp"
 #include "hosts/terminal/terminal_host.hpp"
 #endif
@@ -29,16 +27,6 @@
 namespace {
 
 #if defined(NUMBLITZ_HAVE_TERMINAL_HOST)
-
-// The terminal host writes UTF-8 whatever the locale says; ncurses counts character widths by
-// the locale, so it must be a UTF-8 one.
-void use_utf8_locale() {
-    std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
-}
 
 std::unique_ptr<nb::host::SpeakerOutput> open_sound(const nb::host::HostOptions& options,
                                                     bool& failed) {
@@ -86,7 +74,7 @@ int run(const std::vector<std::string>& raw_arguments) {
         return exit_code;
     }
 
-    use_utf8_locale();
+    nb::host::choose_terminal_locale(options.utf8);
     bool sound_failed = false;
     const auto sound = open_sound(options, sound_failed);
     if (sound_failed) return 1;

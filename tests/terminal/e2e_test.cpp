@@ -29,10 +29,11 @@ void expect_handed_back(const PtyTerminal& t) {
     EXPECT_TRUE(t.cursor_visible());
 }
 
-// A shell line stands above where the program starts.
+// A shell line stands above where the program starts, in a UTF-8 locale unless `env` says.
 void start_below_prompt(PtyTerminal& t, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env = {}) {
+                        std::map<std::string, std::string> env = {}) {
     t.print("$ numblitz\r\n");
+    env.emplace("LANG", "C.UTF-8");
     t.start(args, env);
 }
 
@@ -121,9 +122,7 @@ TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
         start_below_prompt(t, {}, {{"TERM", c.term}});
         ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
         expect_handed_back(t);
-        EXPECT_EQ(t.row_text(c.message_row),
-                  "ｈａｒｄｗａｒｅ／ｄｒｉｖｅｒ  ｎｏｔ  ｉｎｓｔａｌｌｅｄ")
-            << t.screen_text();
+        EXPECT_EQ(t.row_text(c.message_row), "hardware/driver not installed") << t.screen_text();
         EXPECT_EQ(t.cursor_row(), c.message_row + 1);
     }
 }
@@ -147,7 +146,7 @@ struct Game {
     bool start(const std::map<std::string, std::string>& env = {}) {
         start_below_prompt(t, {}, env);
         return t.wait_for([&] {
-            return t.exited() || t.doubled_text(3).find("Target:") != std::string::npos;
+            return t.exited() || t.row_text(3).find("Target:") != std::string::npos;
         }) && !t.exited();
     }
     // The number on a grid cell's second interior line.
@@ -288,9 +287,8 @@ TEST(TerminalGame, ASmallTerminalShowsANoticeUntilEnlarged) {
     EXPECT_TRUE(g.t.contains("to at least 40 x 24."));
     g.t.resize(80, 24);
     g.t.signal(SIGWINCH);
-    EXPECT_TRUE(g.t.wait_for([&] {
-        return g.t.doubled_text(3).find("Target:") != std::string::npos;
-    })) << g.t.screen_text();
+    EXPECT_TRUE(g.t.wait_for([&] { return g.t.row_text(3).find("Target:") != std::string::npos; }))
+        << g.t.screen_text();
     g.t.send("\x1b");
     EXPECT_EQ(g.t.wait_exit(), 0);
 }

@@ -281,4 +281,41 @@ int PtyTerminal::cursor_row() const {
     return p.row;
 }
 
+bool PtyTerminal::wait_recording(const std::function<bool()>& done, std::string& bytes,
+                                 std::chrono::milliseconds timeout) {
+    const auto take = [&] {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            output_bytes_ += static_cast<std::uint64_t>(n);
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        }
+    };
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pollfd fd{master_, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0) take();
+        if (!exited_ && child_ > 0) {
+            int status = 0;
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                exited_ = true;
+                exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                take();
+            }
+        }
+        if (done()) return true;
+        if (exited_ || std::chrono::steady_clock::now() >= end) return done();
+    }
+}
+
+void PtyTerminal::claim_size(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+    kill(child_, SIGWINCH);
+}
+
 }  // namespace nb::test
