@@ -161,6 +161,7 @@ std::vector<Way> every_screen() {
         {"no mouse", 80, 24, {}, {{"TERM", "vt100"}}, to_the_end},
         {"game, doubled", 80, 24, {"--no-sound"}, {}, play_a_game},
         {"game, single width", 60, 24, {"--no-sound"}, {}, play_a_game},
+        {"game, 24-bit colour", 80, 24, {"--no-sound"}, {{"COLORTERM", "truecolor"}}, play_a_game},
         {"notice, then the game",
          30,
          10,
