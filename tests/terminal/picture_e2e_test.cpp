@@ -56,7 +56,7 @@ std::u32string printed(const std::string& bytes, bool utf8) {
             continue;
         }
         const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-        char32_t ch = length == 0 ? 0xFFFD : b & (0x3F >> (length - 1));
+        char32_t ch = length == 0 ? 0xFFFDu : static_cast<char32_t>(b & (0x3F >> (length - 1)));
         for (std::size_t k = 1; k < static_cast<std::size_t>(length); ++k) {
             const auto next = static_cast<unsigned char>(i + k < bytes.size() ? bytes[i + k] : 0);
             if ((next & 0xC0) != 0x80) ch = 0xFFFD;
@@ -123,6 +123,16 @@ int target_cell(Session& s) {
         return found != 0;
     });
     return found;
+}
+
+// Waits until the whole board shows: a number in each of the 16 cells and the target box.
+bool whole_board(Session& s) {
+    return s.wait([&] {
+        for (int cell = 1; cell <= 16; ++cell) {
+            if (!s.number_in(cell)) return false;
+        }
+        return number(s.text(30, 6, 9)).has_value();
+    });
 }
 
 // Plays a turn and the question: a hit, "x" erased, "y" for another turn, then Escape.
@@ -212,8 +222,7 @@ TEST(TerminalPicture, OutsideAUtf8LocaleEveryScreenIsAsciiAndTheLineDrawingSet) 
 TEST(TerminalPicture, OutsideAUtf8LocaleTheBoardHasSingleLinesAndReadableNumbers) {
     Session s(80, 24);
     s.t.start({"--no-sound"}, {{"LANG", "C"}, {"TERM", "xterm"}});
-    ASSERT_TRUE(s.wait_text("Target:")) << s.t.screen_text();
-    ASSERT_NE(target_cell(s), 0) << s.t.screen_text();
+    ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
     // libvterm shows the line-drawing set as Unicode's single lines.
     EXPECT_EQ(s.t.row_text(4).rfind(" ┌────────┐  ┌", 0), 0u) << s.t.screen_text();
     EXPECT_EQ(s.t.cell(1, 5).ch, U'│');
@@ -225,7 +234,7 @@ TEST(TerminalPicture, OutsideAUtf8LocaleTheBoardHasSingleLinesAndReadableNumbers
 TEST(TerminalPicture, Utf8CanBeAskedForOutsideAUtf8Locale) {
     Session s(80, 24);
     s.t.start({"--no-sound", "--utf8"}, {{"LANG", "C"}});
-    ASSERT_TRUE(s.wait_text("Target:")) << s.t.screen_text();
+    ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
     EXPECT_EQ(s.t.cell(1, 4).ch, U'╔') << s.t.screen_text();
     s.t.send("\x1b");
     EXPECT_EQ(s.wait_exit(), 0);
@@ -236,8 +245,7 @@ TEST(TerminalPicture, Utf8CanBeAskedForOutsideAUtf8Locale) {
 TEST(TerminalPicture, FramesSitTightAndSymmetricalAroundTheirInteriors) {
     Session s(80, 24);
     s.t.start({"--no-sound"}, {{"LANG", UTF8}});
-    ASSERT_TRUE(s.wait_text("Target:")) << s.t.screen_text();
-    ASSERT_NE(target_cell(s), 0) << s.t.screen_text();
+    ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
     // Grid cell 2 (PC columns 7-12, 1-based): its lines in terminal columns 13 and 22, its
     // black-on-blue interior in 14-21 between them, the grey ground outside.
     const int top = cell_top(2) - 1;
@@ -285,8 +293,7 @@ TEST(TerminalPicture, ColoursPerTerminalType) {
         Env env = {{"LANG", UTF8}, {"TERM", c.term}};
         if (*c.colorterm != 0) env["COLORTERM"] = c.colorterm;
         s.t.start({"--no-sound"}, env);
-        ASSERT_TRUE(s.wait_text("Target:")) << s.t.screen_text();
-        ASSERT_NE(target_cell(s), 0) << s.t.screen_text();
+        ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
         const int brown_row = cell_top(7) + 1;
         EXPECT_EQ(s.t.cell(2 * cell_left(7) + 2, brown_row).bg, c.brown_cell);
         // The number's first digit in cell 8.

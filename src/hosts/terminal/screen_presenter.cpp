@@ -275,11 +275,19 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video, bool afresh) 
     const bool direct_only = caps_.depth == ColourDepth::direct;
     if (cup_.empty()) return false;
     if (!direct_only && (!cursor_hidden_ || video.cursor_visible())) return false;
+    // The terminal's last cell: writing it scrolls a terminal that wraps at once. ncurses knows
+    // how to fill it; in 24-bit colour it stays as it was there.
+    const bool last_cell_scrolls = caps_.auto_margins && !caps_.eat_newline;
+    const auto is_last_cell = [&](std::size_t i) {
+        return layout_.origin_row + static_cast<int>(i) / width_ == rows_ - 1 &&
+               layout_.origin_column + static_cast<int>(i) % width_ == columns_ - 1;
+    };
     std::vector<std::size_t> changed;
     if (!afresh) {
         if (shown_.size() != picture_.size()) return false;
         for (std::size_t i = 0; i < picture_.size(); ++i) {
             if (picture_[i] == shown_[i]) continue;
+            if (!direct_only && is_last_cell(i)) return false;
             changed.push_back(i);
             if (!direct_only && changed.size() > MOST_CELLS_WRITTEN_DIRECTLY) return false;
         }
@@ -297,13 +305,14 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video, bool afresh) 
         for (std::size_t i = 0; i < picture_.size(); ++i) changed.push_back(i);
     }
     shown_blink_ = video.blink();
-    // The terminal's last cell: writing it scrolls a terminal that wraps at once.
-    const bool last_cell_scrolls = caps_.auto_margins && !caps_.eat_newline;
     for (const std::size_t i : changed) {
         const PictureCell cell = picture_[i];
         const int y = layout_.origin_row + static_cast<int>(i) / width_;
         const int x = layout_.origin_column + static_cast<int>(i) % width_;
-        if (y == rows_ - 1 && x == columns_ - 1 && last_cell_scrolls) continue;
+        if (is_last_cell(i) && last_cell_scrolls) {
+            shown_[i] = cell;
+            continue;
+        }
         shown_[i] = cell;
         const TermStyle style = style_of(cell.attr, video.blink(), caps_.depth);
         if (!direct_only) put(y, x, cell, video.blink());  // ncurses' own picture keeps up

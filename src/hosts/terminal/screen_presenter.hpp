@@ -1,11 +1,14 @@
 // The PC's screen on the terminal's alternate screen, through ncurses: it sends only the cells
 // that changed, in the colours the terminal has. The PC's screen stands centred; a terminal too
-// small for it shows a notice instead until it is made larger.
+// small for it shows a notice instead until it is made larger. The picture is composed first
+// as terminal cells (cell_mapping: the doubled 40-column mode, the glyphs), then compared with
+// what was shown.
 //
 // A few changed cells with the cursor hidden (the running time box, 50 times a second) are
 // written straight from the terminal's own strings: ncurses resets every attribute and colour
 // at the end of each refresh, which costs more than the change itself. ncurses still keeps the
-// picture in its window and repaints the whole screen the next time it draws.
+// picture in its window and repaints the whole screen the next time it draws. In 24-bit colour,
+// which ncurses' colour pairs cannot hold, every cell is written that way.
 #pragma once
 
 #include <cstdint>
