@@ -1,79 +1,139 @@
-// Drives headless Chromium over its DevTools pipe, with nothing but Node: opens a page,
-// evaluates expressions in it and takes screenshots.
-//   node web/browser.mjs URL [--eval EXPR]... [--screenshot FILE] [--wait-for EXPR]
-// Each --eval prints its JSON result on a line of its own; promises are awaited. --wait-for
-// evaluates EXPR every 50 ms until it is true (at most 20 s).
+// Headless Chromium over its DevTools pipe, and a static server on 127.0.0.1, with nothing but
+// Node: for the page's tests and web/measure.
+//   node web/browser.mjs DIR PAGE [--eval EXPR | --wait-for EXPR | --screenshot FILE]...
+// serves DIR, opens PAGE in it and runs the steps in order. Each --eval prints its result as
+// JSON on a line of its own (promises are awaited); --wait-for evaluates EXPR every 50 ms until
+// it is true.
 import { spawn } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readFile, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
-const [url, ...rest] = process.argv.slice(2);
-const steps = [];
-for (let i = 0; i < rest.length; i += 2) steps.push([rest[i], rest[i + 1]]);
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-const chromium = spawn(process.env.CHROMIUM || 'chromium',
-                       ['--headless=new', '--no-sandbox', '--disable-gpu', '--remote-debugging-pipe',
-                        '--window-size=1000,700', 'about:blank'],
-                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
-const toBrowser = chromium.stdio[3];
-const fromBrowser = chromium.stdio[4];
-
-let nextId = 1;
-const pending = new Map();
-let buffered = '';
-fromBrowser.on('data', (chunk) => {
-  buffered += chunk.toString('utf8');
-  let end;
-  while ((end = buffered.indexOf('\0')) >= 0) {
-    const message = JSON.parse(buffered.slice(0, end));
-    buffered = buffered.slice(end + 1);
-    const waiter = pending.get(message.id);
-    if (waiter === undefined) continue;
-    pending.delete(message.id);
-    if (message.error) waiter.reject(new Error(JSON.stringify(message.error)));
-    else waiter.resolve(message.result);
-  }
-});
-function send(method, params = {}, sessionId = undefined) {
-  const id = nextId++;
-  toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
-  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
-}
-
-async function main() {
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-  const page = (method, params) => send(method, params, sessionId);
-  await page('Page.enable');
-  await page('Page.navigate', { url });
-  const evaluate = async (expression) => {
-    const { result, exceptionDetails } = await page('Runtime.evaluate',
-                                                    { expression, awaitPromise: true,
-                                                      returnByValue: true });
-    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
-    return result.value;
-  };
-  for (const [step, argument] of steps) {
-    if (step === '--eval') {
-      console.log(JSON.stringify(await evaluate(argument)));
-    } else if (step === '--wait-for') {
-      const until = Date.now() + 20000;
-      while (!(await evaluate(argument))) {
-        if (Date.now() > until) throw new Error(`timed out waiting for ${argument}`);
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    } else if (step === '--screenshot') {
-      const { data } = await page('Page.captureScreenshot', { format: 'png' });
-      writeFileSync(argument, Buffer.from(data, 'base64'));
-    } else {
-      throw new Error(`unknown step ${step}`);
+// Serves the files of dir on a free port of 127.0.0.1; resolves to { origin, close() }.
+export function serve(dir) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    try {
+      const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
+      response.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'text/html' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
     }
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ origin: `http://127.0.0.1:${server.address().port}`,
+                close: () => server.close() });
+    });
+  });
+}
+
+// Starts Chromium; resolves to { open(url), close() }. A page has evaluate(expr), waitFor(expr,
+// timeoutMs), screenshot(file), send(method, params) for any DevTools command, close(), and
+// requests: every address it asked for.
+export async function launch() {
+  const chromium = spawn(process.env.CHROMIUM || 'chromium',
+                         ['--headless=new', '--no-sandbox', '--disable-gpu',
+                          '--remote-debugging-pipe', '--window-size=1000,700', 'about:blank'],
+                         { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+  const toBrowser = chromium.stdio[3];
+  const fromBrowser = chromium.stdio[4];
+  const exited = new Promise((resolve) => chromium.on('exit', resolve));
+  let nextId = 1;
+  const pending = new Map();
+  const listeners = [];
+  let buffered = '';
+  fromBrowser.on('data', (chunk) => {
+    buffered += chunk.toString('utf8');
+    let end;
+    while ((end = buffered.indexOf('\0')) >= 0) {
+      const message = JSON.parse(buffered.slice(0, end));
+      buffered = buffered.slice(end + 1);
+      if (message.id === undefined) {
+        for (const listener of listeners) listener(message);
+        continue;
+      }
+      const waiter = pending.get(message.id);
+      pending.delete(message.id);
+      if (message.error) waiter.reject(new Error(JSON.stringify(message.error)));
+      else waiter.resolve(message.result);
+    }
+  });
+  const send = (method, params = {}, sessionId = undefined) => {
+    const id = nextId++;
+    toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+    return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+  };
+
+  async function open(url) {
+    const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+    const page = {
+      requests: [],
+      send: (method, params) => send(method, params, sessionId),
+      async evaluate(expression) {
+        const { result, exceptionDetails } = await page.send(
+            'Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+        if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+        return result.value;
+      },
+      async waitFor(expression, timeoutMs = 20000) {
+        const until = Date.now() + timeoutMs;
+        while (!(await page.evaluate(expression))) {
+          if (Date.now() > until) throw new Error(`timed out waiting for ${expression}`);
+          await new Promise((r) => setTimeout(r, 50));
+        }
+      },
+      close: () => send('Target.closeTarget', { targetId }),
+      async screenshot(file) {
+        const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
+        await writeFile(file, Buffer.from(data, 'base64'));
+      },
+    };
+    listeners.push((message) => {
+      if (message.sessionId === sessionId && message.method === 'Network.requestWillBeSent') {
+        page.requests.push(message.params.request.url);
+      }
+    });
+    await page.send('Network.enable');
+    await page.send('Page.enable');
+    await page.send('Page.navigate', { url });
+    return page;
+  }
+
+  async function close() {
+    chromium.kill();
+    await exited;
+  }
+  return { open, close };
+}
+
+async function main([dir, pagePath, ...rest]) {
+  const site = await serve(dir);
+  const browser = await launch();
+  try {
+    const page = await browser.open(`${site.origin}/${pagePath}`);
+    for (let i = 0; i < rest.length; i += 2) {
+      const [step, argument] = [rest[i], rest[i + 1]];
+      if (step === '--eval') console.log(JSON.stringify(await page.evaluate(argument)));
+      else if (step === '--wait-for') await page.waitFor(argument, 120000);
+      else if (step === '--screenshot') await page.screenshot(argument);
+      else throw new Error(`unknown step ${step}`);
+    }
+  } finally {
+    await browser.close();
+    site.close();
   }
 }
 
-main().then(
-  () => { chromium.kill(); },
-  (error) => {
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  main(process.argv.slice(2)).catch((error) => {
     console.error(`browser.mjs: ${error.message}`);
-    chromium.kill();
     process.exitCode = 1;
   });
+}
