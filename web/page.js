@@ -112,11 +112,13 @@ var nbPage = (function () {
     screen.innerHTML = parts.join('');
     screen.hidden = false;
     consoleArea.hidden = true;
+    status.textContent = '';
   };
   page.showConsoleText = (text) => {
     consoleArea.textContent = text;
     consoleArea.hidden = false;
     screen.hidden = true;
+    status.textContent = '';
   };
   page.bell = () => {
     screen.classList.remove('bell');
