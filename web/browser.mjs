@@ -3,7 +3,8 @@
 //   node web/browser.mjs DIR PAGE [--eval EXPR | --wait-for EXPR | --screenshot FILE]...
 // serves DIR, opens PAGE in it and runs the steps in order. Each --eval prints its result as
 // JSON on a line of its own (promises are awaited); --wait-for evaluates EXPR every 50 ms until
-// it is true.
+// it is true; --busy SECONDS prints the share of the page's main thread its tasks took
+// over that time.
 import { spawn } from 'node:child_process';
 import { readFile, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -113,6 +114,16 @@ export async function launch() {
   return { open, close };
 }
 
+// The share of the page's main thread its tasks took over the next `seconds`.
+async function busy(page, seconds) {
+  await page.send('Performance.enable');
+  const taskSeconds = async () => (await page.send('Performance.getMetrics')).metrics
+                                      .find((m) => m.name === 'TaskDuration').value;
+  const start = await taskSeconds();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  return (await taskSeconds() - start) / seconds;
+}
+
 async function main([dir, pagePath, ...rest]) {
   const site = await serve(dir);
   const browser = await launch();
@@ -123,6 +134,7 @@ async function main([dir, pagePath, ...rest]) {
       if (step === '--eval') console.log(JSON.stringify(await page.evaluate(argument)));
       else if (step === '--wait-for') await page.waitFor(argument, 120000);
       else if (step === '--screenshot') await page.screenshot(argument);
+      else if (step === '--busy') console.log(JSON.stringify(await busy(page, Number(argument))));
       else throw new Error(`unknown step ${step}`);
     }
   } finally {

@@ -88,28 +88,60 @@ var nbPage = (function () {
   const escape = (ch) => (ch === '<' ? '&lt;' : ch === '&' ? '&amp;' : ch === '>' ? '&gt;' : ch);
   let shownColumns = 80;
   let shownRows = 25;
+  // One element a row, each redrawn only when its cells changed: most pictures differ from the
+  // last in a row or two (the time box), and the page lays out only what was replaced.
+  let rowElements = [];
+  let rowHtml = [];
+
+  const rowOf = (glyphs, attributes, columns, r, cursorColumn, blink) => {
+    const parts = [];
+    let runStyle = null;
+    let run = '';
+    const flush = () => {
+      if (run !== '') parts.push(runStyle, escape(run), '</span>');
+      run = '';
+    };
+    for (let c = 0; c < columns; ++c) {
+      const i = r * columns + c;
+      const attr = HEAPU8[attributes + i];
+      const background = blink ? (attr >> 4) & 7 : attr >> 4;
+      const classes = [];
+      if (blink && (attr & 0x80) !== 0) classes.push('blink');
+      if (c === cursorColumn) classes.push('cursor');
+      const style = `<span style="color:${PALETTE[attr & 15]};background:${PALETTE[background]}"` +
+                    (classes.length ? ` class="${classes.join(' ')}">` : '>');
+      if (style !== runStyle) {
+        flush();
+        runStyle = style;
+      }
+      run += String.fromCharCode(HEAPU16[(glyphs >> 1) + i]);
+    }
+    flush();
+    return parts.join('');
+  };
 
   page.showScreen = (glyphs, attributes, columns, rows, cursorColumn, cursorRow, cursorShown,
                      blink) => {
-    shownColumns = columns;
-    shownRows = rows;
-    const parts = [];
-    for (let r = 0; r < rows; ++r) {
-      for (let c = 0; c < columns; ++c) {
-        const i = r * columns + c;
-        const attr = HEAPU8[attributes + i];
-        const glyph = String.fromCharCode(HEAPU16[(glyphs >> 1) + i]);
-        const background = blink ? (attr >> 4) & 7 : attr >> 4;
-        const classes = [];
-        if (blink && (attr & 0x80) !== 0) classes.push('blink');
-        if (cursorShown && r === cursorRow && c === cursorColumn) classes.push('cursor');
-        parts.push('<span style="color:', PALETTE[attr & 15], ';background:',
-                   PALETTE[background], '"', classes.length ? ` class="${classes.join(' ')}"` : '',
-                   '>', escape(glyph), '</span>');
+    if (columns !== shownColumns || rows !== shownRows || rowElements.length !== rows) {
+      shownColumns = columns;
+      shownRows = rows;
+      screen.textContent = '';
+      rowElements = [];
+      rowHtml = [];
+      for (let r = 0; r < rows; ++r) {
+        rowElements.push(screen.appendChild(document.createElement('span')));
+        rowHtml.push(null);
+        screen.appendChild(document.createTextNode('\n'));
       }
-      parts.push('\n');
     }
-    screen.innerHTML = parts.join('');
+    for (let r = 0; r < rows; ++r) {
+      const html = rowOf(glyphs, attributes, columns, r,
+                         cursorShown && r === cursorRow ? cursorColumn : -1, blink);
+      if (html !== rowHtml[r]) {
+        rowElements[r].innerHTML = html;
+        rowHtml[r] = html;
+      }
+    }
     screen.hidden = false;
     consoleArea.hidden = true;
     status.textContent = '';
