@@ -6,7 +6,8 @@
 // it is true; --busy SECONDS prints the share of the page's main thread its tasks took
 // over that time.
 import { spawn } from 'node:child_process';
-import { readFile, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -38,8 +39,11 @@ export function serve(dir) {
 // timeoutMs), screenshot(file), send(method, params) for any DevTools command, close(), and
 // requests: every address it asked for.
 export async function launch() {
+  // A profile of its own: another Chromium running meanwhile is left alone.
+  const profile = await mkdtemp(join(tmpdir(), 'numblitz-chromium-'));
   const chromium = spawn(process.env.CHROMIUM || 'chromium',
                          ['--headless=new', '--no-sandbox', '--disable-gpu',
+                          `--user-data-dir=${profile}`, '--no-first-run',
                           '--remote-debugging-pipe', '--window-size=1000,700', 'about:blank'],
                          { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
   const toBrowser = chromium.stdio[3];
@@ -110,6 +114,7 @@ export async function launch() {
   async function close() {
     chromium.kill();
     await exited;
+    await rm(profile, { recursive: true, force: true });
   }
   return { open, close };
 }
