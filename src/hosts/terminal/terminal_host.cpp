@@ -120,7 +120,10 @@ void TerminalHost::end(bool show_last_screen) {
             out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
         }
     } else if (full_screen_failed_ && show_last_screen) {
-        out += "\r" + screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
+        // Appended one after the other: GCC 12 at -O3 warns falsely (-Wrestrict) about a
+        // literal prefixed to a temporary string.
+        out += '\r';
+        out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
     } else {
         plain_.finish(out);
     }
