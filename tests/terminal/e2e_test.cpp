@@ -237,6 +237,35 @@ TEST(TerminalGame, BackspaceAsDelErasesAtTheQuestion) {
     }
 }
 
+// Each Alt key in one write, as a terminal sends it (its timing byte by byte is the decoder's
+// own test).
+TEST(TerminalGame, AltKeysNeitherEndTheTurnNorTypeAtTheQuestion) {
+    Game g;
+    ASSERT_TRUE(g.start()) << g.t.screen_text();
+    const int cell = g.target_cell();
+    ASSERT_NE(cell, 0) << g.t.screen_text();
+    // Alt+A, Alt+1 and Alt+]: Escape with a key right behind it.
+    for (const char* alt : {"\x1b"
+                            "a",
+                            "\x1b"
+                            "1",
+                            "\x1b]"})
+        g.t.send(alt);
+    EXPECT_FALSE(g.t.wait_for([&] { return g.t.exited(); }, std::chrono::milliseconds(300)));
+    g.click_cell(cell);
+    ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") != std::string::npos; }))
+        << g.t.screen_text();
+    g.t.send(
+        "\x1b"
+        "x");
+    g.t.send("n");
+    ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?n") != std::string::npos; }))
+        << g.t.screen_text();
+    g.t.send("\r");
+    EXPECT_EQ(g.t.wait_exit(), 0);
+    expect_handed_back(g.t);
+}
+
 TEST(TerminalGame, SignalsEndTheGame) {
     // The break key (its "^C" goes into the time box, where the console's line end scrolls it
     // away), and the end of the session.

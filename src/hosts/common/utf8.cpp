@@ -34,4 +34,25 @@ Utf8Char decode_utf8(std::string_view bytes) {
     return {Utf8Char::Kind::character, ch, length};
 }
 
+std::string printable(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    while (!text.empty()) {
+        const Utf8Char c = decode_utf8(text);
+        const bool control = c.ch < 0x20 || c.ch == 0x7F || (c.ch >= 0x80 && c.ch < 0xA0);
+        if (c.kind == Utf8Char::Kind::character && !control) {
+            out += text.substr(0, c.length);
+        } else {
+            for (const char byte : text.substr(0, c.length)) {
+                const auto b = static_cast<unsigned char>(byte);
+                out += "\\x";
+                out += HEX[b >> 4];
+                out += HEX[b & 0x0F];
+            }
+        }
+        text.remove_prefix(c.length);
+    }
+    return out;
+}
+
 }  // namespace nb::host

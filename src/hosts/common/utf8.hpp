@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace nb::host {
@@ -27,5 +28,9 @@ std::size_t utf8_length(unsigned char lead);
 // continuation is broken is invalid together with the continuation bytes that came before the
 // break, and the byte that broke it starts what follows.
 Utf8Char decode_utf8(std::string_view bytes);
+
+// Text for a message on a terminal, such as a value someone typed: control characters (C0, DEL
+// and C1) and bytes that are no UTF-8 become \xNN, so nothing in it can act on the terminal.
+std::string printable(std::string_view text);
 
 }  // namespace nb::host

@@ -31,7 +31,8 @@ class TerminalHost : public pc::Host {
     pc::Machine& pc() { return machine_; }
 
     // Runs the program on the terminal, hands the terminal back as it was found and gives the
-    // exit code: the program's own, or 128 + the signal that ended the session.
+    // exit code: the program's own, or 128 + the signal that ended the session; 1 when the
+    // terminal's modes cannot be set.
     int run(std::vector<Text> arguments);
 
     // pc::Host
@@ -40,7 +41,7 @@ class TerminalHost : public pc::Host {
     void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
 
   private:
-    void begin();
+    bool begin();  // false, with the reason on standard error, when the terminal cannot be used
     void end(bool show_last_screen);
     void update_screen();
     void enter_full_screen();
