@@ -48,9 +48,12 @@ void use_utf8_locale() {
 // Standard output written whole and flushed; a failure (a full disk, a closed pipe) is reported
 // on standard error, and the exit code then says so.
 int write_standard_output(const std::string& text, int exit_code) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "numblitz: cannot write standard output: %s\n", std::strerror(errno));
+    errno = 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) {
+        const int error = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "numblitz: cannot write standard output: %s\n", std::strerror(error));
         return 1;
     }
     return exit_code;
