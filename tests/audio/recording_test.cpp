@@ -94,9 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Recording, Tunes,
 
 TEST_F(RecordedRun, KeepsTheSilenceBetweenTunesAndFromTheFirstHandOver) {
     hand_on();  // the host's first sync, before any sound
+    host.poll_step_us = 0;
     host.advance_ms(250);
     miss_buzz();
-    host.advance_ms(500);  // the program busy elsewhere
+    (void)key_pressed();   // the program looks at its input in silence
+    host.advance_ms(500);  // and is busy elsewhere
     miss_buzz();
     const test::Recording r = finish();
     const auto bursts = test::find_bursts(r.samples, r.sample_rate);
