@@ -20,8 +20,10 @@ class MouseVideo : public ConsoleFixture {
     struct Reading {
         std::uint16_t row, column, buttons;
     };
+    // A pass of the turn loop: a key check (where the mouse's news is taken), then the read.
     Reading read() {
         Reading r{};
+        (void)key_pressed();
         mouse_read(r.row, r.column, r.buttons);
         return r;
     }

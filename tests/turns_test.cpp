@@ -214,9 +214,12 @@ TEST_F(Play, HeldButtonBuzzesEveryPassUntilThePointerReachesTheTarget) {
     ASSERT_EQ(buzz_tones % 2, 0U);
     for (std::size_t i = 0; i < buzz_tones; ++i) {
         EXPECT_EQ(tones[i].hz, BUZZ_HZ[i % 2]) << i;
-        EXPECT_LT(tones[i].start_ms, 500) << i;
+        if (i % 2 == 0) {
+            EXPECT_LT(tones[i].start_ms, 500) << i;
+        }
     }
-    // One buzz after another, each in its own pass, from the press on.
+    // One buzz after another, each in its own pass, from the press on: a pass that buzzed has
+    // had its wait, so the next follows at once (the script's passes cost 2 ms).
     EXPECT_NEAR(tones[0].start_ms, 100, 2);
     for (std::size_t i = 2; i < buzz_tones; i += 2) {
         EXPECT_NEAR(tones[i].start_ms - tones[i - 2].start_ms, 60, 2) << i;

@@ -325,23 +325,31 @@ void Machine::set_cursor(int column, int row) {
 // Time, waiting, bells
 
 std::uint64_t Machine::event_time_us() {
-    // A program that goes on straight after a delay loses no time in between: a slack of 2 ms
-    // absorbs the host's wake-up latency.
-    constexpr std::uint64_t SLACK_US = 2000;
+    // A program that goes on straight after a delay has lost no time in between, however late
+    // its host woke it: a note or pause that follows a delay starts where the delay ended, so
+    // every note and gap keeps the length the program asked for. Only a process that was held
+    // up for good (stopped, say) goes back to the real clock.
+    constexpr std::uint64_t HELD_UP_US = 1'000'000;
     const std::uint64_t now = host_.now_us();
-    if (delay_ended_ && now <= delay_end_us_ + SLACK_US) return delay_end_us_;
-    delay_ended_ = false;
+    if (timeline_held_ && now <= timeline_us_ + HELD_UP_US) return timeline_us_;
+    timeline_held_ = false;
     return now;
 }
 
 void Machine::delay_ms(std::uint16_t ms) {
     const std::uint64_t deadline = event_time_us() + std::uint64_t{ms} * 1000;
     host_.sync(*this, SyncReason::delay, deadline);
-    delay_ended_ = true;
-    delay_end_us_ = deadline;
+    timeline_held_ = true;
+    timeline_us_ = deadline;
+}
+
+void Machine::release_timeline() {
+    // The program looks at its input: in silence, its time is the real clock's again.
+    if (speaker_.hz() == 0) timeline_held_ = false;
 }
 
 void Machine::wait_for_key() {
+    release_timeline();
     host_.sync(*this, SyncReason::key_wait, 0);
 }
 

@@ -178,8 +178,9 @@ class Machine {
     void set_cursor(int column, int row);
 
     // Time. event_time_us is the time a speaker change is stamped with: the end of the delay
-    // that just ran when the program went on without losing time, so consecutive notes and
-    // gaps keep their exact lengths; otherwise now.
+    // that just ran when the program went on from it, so consecutive notes and gaps keep their
+    // exact lengths; the real clock again once the program has polled or waited for a key in
+    // silence.
     std::uint64_t now_us() { return host_.now_us(); }
     std::uint64_t event_time_us();
     LocalTime local_time() { return host_.local_time(); }
@@ -191,6 +192,7 @@ class Machine {
     enum class PollSource : std::uint8_t { keyboard, mouse };
     void poll(PollSource source) {
         poll_source_ = source;
+        release_timeline();
         host_.sync(*this, SyncReason::poll, 0);
     }
     PollSource poll_source() const { return poll_source_; }
@@ -221,6 +223,7 @@ class Machine {
     void mouse_driver(Registers& regs);
     void teletype(std::uint8_t ch);
     void journal(const ScreenEvent& event);
+    void release_timeline();
 
     Host& host_;
     VideoAdapter video_;
@@ -235,8 +238,8 @@ class Machine {
     std::vector<std::uint8_t> host_screen_copy_;
     std::vector<ScreenEvent> journal_;
     PollSource poll_source_ = PollSource::keyboard;
-    bool delay_ended_ = false;
-    std::uint64_t delay_end_us_ = 0;
+    bool timeline_held_ = false;
+    std::uint64_t timeline_us_ = 0;
 };
 
 }  // namespace nb::pc

@@ -16,17 +16,20 @@
 #include "sound_measure.hpp"
 #if NUMBLITZ_HAVE_SDL_AUDIO
 #include "hosts/audio/sdl_speaker.hpp"
+#include "hosts/common/real_clock.hpp"
 #endif
 
 namespace nb {
 namespace {
 
-// The hit tune, half a second of the program's own work, then the miss buzz, on the script
-// host's clock from 0.
+// The hit tune, a key check and half a second of the program's own work, then the miss buzz, on
+// the script host's clock from 0.
 [[maybe_unused]] std::vector<pc::SpeakerChange> tunes_timeline(std::uint64_t& end_us) {
     host::ScriptHost h;
     bind_machine(h.pc());
+    h.poll_step_us = 0;
     hit_jingle();
+    (void)key_pressed();  // the program looks at its input in silence
     h.advance_ms(500);
     miss_buzz();
     end_us = h.now_us();
@@ -44,21 +47,21 @@ TEST(SoundDevice, TheDiskDriverPlaysTheSameNotes) {
     ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     std::string error;
     auto speaker = host::SdlSpeaker::open(error);
-    if (!speaker) GTEST_SKIP() << "SDL's disk driver does not start: " << error;
+    ASSERT_TRUE(speaker) << "SDL's disk driver does not start: " << error;
     const std::uint32_t rate = speaker->sample_rate();
 
     // Each change reaches the device when the program makes it, as the terminal host hands
     // them on, stamped on the monotonic clock.
     std::uint64_t end_us = 0;
     const auto timeline = tunes_timeline(end_us);
-    const std::uint64_t base = host::monotonic_now_us() + 20'000;
+    const std::uint64_t base = host::monotonic_us() + 20'000;
     for (const pc::SpeakerChange& change : timeline) {
         const std::uint64_t at = base + change.time_us;
-        while (host::monotonic_now_us() < at) {
-            std::this_thread::sleep_for(std::chrono::microseconds(at - host::monotonic_now_us()));
+        while (host::monotonic_us() < at) {
+            std::this_thread::sleep_for(std::chrono::microseconds(at - host::monotonic_us()));
         }
         const pc::SpeakerChange now_change{at, change.hz};
-        speaker->changes({&now_change, 1}, host::monotonic_now_us());
+        speaker->changes({&now_change, 1}, host::monotonic_us());
     }
     speaker->finish(base + end_us);
     speaker.reset();

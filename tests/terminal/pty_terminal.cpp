@@ -256,9 +256,16 @@ std::string PtyTerminal::doubled_text(int row) const {
 
 std::string PtyTerminal::screen_text() const {
     std::string out = "\n";
-    for (int r = 0; r < rows_; ++r) out += "|" + row_text(r) + "\n";
+    // Each piece appended on its own: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal
+    // prefixed to a temporary string.
+    const auto add_row = [&out](const std::string& text) {
+        out += '|';
+        out += text;
+        out += '\n';
+    };
+    for (int r = 0; r < rows_; ++r) add_row(row_text(r));
     out += "as the 40-column picture:\n";
-    for (int r = 0; r < rows_; ++r) out += "|" + doubled_text(r) + "\n";
+    for (int r = 0; r < rows_; ++r) add_row(doubled_text(r));
     return out;
 }
 

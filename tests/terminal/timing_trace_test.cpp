@@ -1,4 +1,4 @@
-#include "hosts/terminal/timing_trace.hpp"
+#include "hosts/common/timing_trace.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "hosts/terminal/bench_knobs.hpp"
+#include "hosts/common/bench_knobs.hpp"
 
 namespace nb::host {
 namespace {

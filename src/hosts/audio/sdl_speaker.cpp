@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "hosts/audio/sdl_library.hpp"
+#include "hosts/common/real_clock.hpp"
 
 namespace nb::host {
 
@@ -57,13 +58,6 @@ class QuietStderr {
 
 }  // namespace
 
-std::uint64_t monotonic_now_us() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
-}
-
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     const QuietStderr quiet;
     const SdlLibrary* sdl = sdl_library(error);
@@ -106,7 +100,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     speaker->buffer_samples_ = buffer;
     speaker->wave_ = SquareWave(rate);
     speaker->timeline_ =
-        DeviceTimeline(rate, buffer + samples_in_us(MARGIN_US, rate), monotonic_now_us());
+        DeviceTimeline(rate, buffer + samples_in_us(MARGIN_US, rate), monotonic_us());
     sdl->PauseAudioDevice(device, 0);
     return speaker;
 }
@@ -128,7 +122,7 @@ SdlSpeaker::~SdlSpeaker() {
 }
 
 void SdlSpeaker::fill(std::span<std::int16_t> out) {
-    timeline_.device_at(wave_.position(), monotonic_now_us());
+    timeline_.device_at(wave_.position(), monotonic_us());
     wave_.render(out);
 }
 
@@ -154,12 +148,12 @@ void SdlSpeaker::finish(std::uint64_t now_us) {
     sdl->UnlockAudioDevice(device_);
 
     const std::uint64_t give_up =
-        monotonic_now_us() + FINISH_GRACE_US + to_come * 1'000'000 / wave_.sample_rate();
+        monotonic_us() + FINISH_GRACE_US + to_come * 1'000'000 / wave_.sample_rate();
     for (;;) {
         sdl->LockAudioDevice(device_);
         const bool played = wave_.position() >= end;
         sdl->UnlockAudioDevice(device_);
-        if (played || monotonic_now_us() >= give_up) return;
+        if (played || monotonic_us() >= give_up) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

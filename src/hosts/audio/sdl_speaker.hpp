@@ -14,9 +14,6 @@ namespace nb::host {
 
 struct SdlLibrary;
 
-// The host's monotonic clock (CLOCK_MONOTONIC) in µs: the clock speaker changes are stamped on.
-std::uint64_t monotonic_now_us();
-
 class SdlSpeaker final : public SpeakerOutput {
   public:
     // Opens the default sound device, silently: SDL's messages are dropped, its signal handlers
@@ -27,7 +24,7 @@ class SdlSpeaker final : public SpeakerOutput {
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
-    // Changes stamped on monotonic_now_us()'s clock; now_us on the same clock.
+    // Changes stamped on monotonic_us()'s clock; now_us on the same clock.
     void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override;
     // Turns the speaker off at now_us and returns once the device has taken every sample up to
     // there (or after a bounded wait, should the device stall).

@@ -35,7 +35,7 @@ void civil_from_days(std::int64_t z, std::uint16_t& year, std::uint16_t& month,
 
 }  // namespace
 
-ScriptHost::ScriptHost() : machine_(*this) {}
+ScriptHost::ScriptHost() : session_(*this, *this, this, BenchKnobs{}) {}
 
 void ScriptHost::set_time_of_day(int hour, int minute, int second, int hundredths) {
     // Keeps the fake clock's reading and moves the base so that now reads as given.
@@ -73,7 +73,7 @@ pc::LocalTime ScriptHost::local_time() {
 void ScriptHost::set_start_screen(std::uint8_t mode, const std::vector<Text>& rows,
                                   std::uint8_t attr, int cursor_column, int cursor_row,
                                   int row_count) {
-    auto& video = machine_.video();
+    auto& video = pc().video();
     video.set_mode(mode);
     video.set_rows(row_count);
     for (int r = 0; r < video.rows(); ++r) {
@@ -89,27 +89,42 @@ void ScriptHost::set_start_screen(std::uint8_t mode, const std::vector<Text>& ro
     video.set_cursor(cursor_column, cursor_row);
 }
 
+std::uint64_t ScriptHost::next_hundredth_us() {
+    // The fake time of day moves on a hundredth every 10 ms from the clock's zero.
+    return (now_us_ / 10'000 + 1) * 10'000;
+}
+
 void ScriptHost::type(const Text& codes) {
-    for (const char c : codes) machine_.keyboard().push({static_cast<std::uint8_t>(c), 0});
+    for (const char c : codes) {
+        arrive(SessionInput::of_key({static_cast<std::uint8_t>(c), 0}, now_us_));
+    }
 }
 
 void ScriptHost::press_extended(std::uint8_t scan) {
-    machine_.keyboard().push({0, scan});
+    arrive(SessionInput::of_key({0, scan}, now_us_));
 }
 
 void ScriptHost::mouse_at(int column, int row) {
-    machine_.mouse().move_to_cell(column, row, machine_.video().columns());
+    arrive(SessionInput::of_mouse(SessionInput::Action::motion, 0, column, row, now_us_));
 }
 
 void ScriptHost::mouse_buttons(std::uint16_t buttons) {
-    machine_.mouse().set_buttons(buttons);
-    release_after_reads_ = -1;
+    for (const std::uint16_t bit : {pc::BUTTON_LEFT, pc::BUTTON_RIGHT, pc::BUTTON_MIDDLE}) {
+        const bool was = (buttons_down_ & bit) != 0;
+        const bool is = (buttons & bit) != 0;
+        if (was == is) continue;
+        arrive(
+            SessionInput::of_mouse(is ? SessionInput::Action::press : SessionInput::Action::release,
+                                   bit, -1, -1, now_us_));
+    }
+    buttons_down_ = buttons;
 }
 
 void ScriptHost::click_at(int column, int row) {
     mouse_at(column, row);
-    machine_.mouse().set_buttons(pc::BUTTON_LEFT);
-    release_after_reads_ = 1;
+    const std::uint16_t before = buttons_down_;
+    mouse_buttons(static_cast<std::uint16_t>(before | pc::BUTTON_LEFT));
+    mouse_buttons(before);
 }
 
 void ScriptHost::at_ms(double time_ms, std::function<void(ScriptHost&)> action) {
@@ -128,71 +143,86 @@ void ScriptHost::run_due_actions() {
     }
 }
 
-bool ScriptHost::run_next_action() {
-    if (scheduled_.empty()) return false;
-    now_us_ = std::max(now_us_, scheduled_.front().time_us);
-    run_due_actions();
-    return true;
+void ScriptHost::record(const pc::SpeakerChange& change) {
+    speaker_changes_.push_back(change);
+    if (!tones_.empty() && tones_.back().length_ms < 0) {
+        tones_.back().length_ms =
+            static_cast<double>(change.time_us) / 1000.0 - tones_.back().start_ms;
+    }
+    if (change.hz != 0) {
+        tones_.push_back({change.hz, static_cast<double>(change.time_us) / 1000.0, -1});
+    }
 }
 
 void ScriptHost::take_records() {
-    bells_ += machine_.take_bells();
-    for (const pc::SpeakerChange& change : machine_.speaker().take_changes()) {
-        speaker_changes_.push_back(change);
-        if (!tones_.empty() && tones_.back().length_ms < 0) {
-            tones_.back().length_ms =
-                static_cast<double>(change.time_us) / 1000.0 - tones_.back().start_ms;
-        }
-        if (change.hz != 0) {
-            tones_.push_back({change.hz, static_cast<double>(change.time_us) / 1000.0, -1});
-        }
-    }
+    bells_ += pc().take_bells();
+    for (const pc::SpeakerChange& change : pc().speaker().take_changes()) record(change);
 }
+
+void ScriptHost::changes(std::span<const pc::SpeakerChange> changes, std::uint64_t) {
+    for (const pc::SpeakerChange& change : changes) record(change);
+}
+
+void ScriptHost::finish(std::uint64_t) {}
 
 void ScriptHost::count_sync() {
     if (++syncs_ > max_syncs) throw ScriptExhausted("the program polled past the script's limit");
 }
 
-void ScriptHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
-    take_records();
+void ScriptHost::begin_sync(pc::Machine&, pc::SyncReason why) {
+    syncing_ = why;
     switch (why) {
         case pc::SyncReason::poll:
+            // The pass's own work takes a little time.
             count_sync();
             ++polls_;
             now_us_ += poll_step_us;
-            if (release_after_reads_ == 0) {
-                pc.mouse().set_buttons(0);
-                release_after_reads_ = -1;
-            } else if (release_after_reads_ > 0) {
-                --release_after_reads_;
-            }
             run_due_actions();
-            if (on_sync) on_sync(*this, why);
             break;
         case pc::SyncReason::key_wait:
             count_sync();
-            if (on_sync) on_sync(*this, why);
-            while (pc.keyboard().empty() && !pc.break_pending()) {
-                if (!run_next_action()) throw ScriptExhausted("the program waits for a key");
-            }
             break;
         case pc::SyncReason::delay:
-            // Actions due during the delay run at their own times, then the clock reaches the
-            // deadline.
-            while (!scheduled_.empty() && scheduled_.front().time_us <= deadline_us) {
-                run_next_action();
-            }
-            now_us_ = std::max(now_us_, deadline_us);
-            if (on_sync) on_sync(*this, why);
-            break;
         case pc::SyncReason::stop:
             break;
     }
-    take_records();
+    if (on_sync) on_sync(*this, why);
 }
 
+void ScriptHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
+    // Time runs on to the next scripted action, which may bring input, until until_us.
+    // An action may also put a key straight into the PC's buffer, or press the break key.
+    const std::size_t keys_before = pc().keyboard().size();
+    const bool break_before = pc().break_pending();
+    while (arriving_.empty() && pc().keyboard().size() == keys_before &&
+           pc().break_pending() == break_before) {
+        if (!scheduled_.empty() && scheduled_.front().time_us <= until_us) {
+            now_us_ = std::max(now_us_, scheduled_.front().time_us);
+            run_due_actions();
+            continue;
+        }
+        if (until_us == Frontend::FOREVER) throw ScriptExhausted("the program waits for a key");
+        const std::uint64_t late = syncing_ == pc::SyncReason::delay ? delay_overshoot_us : 0;
+        now_us_ = std::max(now_us_, until_us + late);
+        break;
+    }
+    take_input(out);
+}
+
+void ScriptHost::take_input(std::vector<SessionInput>& out) {
+    out.insert(out.end(), arriving_.begin(), arriving_.end());
+    arriving_.clear();
+}
+
+void ScriptHost::present(pc::Machine&) {}
+
 int ScriptHost::run(std::vector<Text> arguments) {
-    exit_code_ = run_program(machine_, std::move(arguments));
+    try {
+        exit_code_ = run_program(pc(), std::move(arguments));
+    } catch (const SessionEnd& end) {
+        exit_code_ = end.exit_code;
+    }
+    session_.finish();
     take_records();
     return *exit_code_;
 }

@@ -1,5 +1,7 @@
-// A host for tests: a fake clock and calendar, a chosen start screen, scripted keys and mouse,
-// and records of tones, bells and the exit code.
+// A host for tests: a front end of the session with a fake clock and calendar, a chosen start
+// screen, scripted keys and mouse, and records of tones, bells and the exit code. Scripted input
+// reaches the PC as a real front end's does: the session takes it when the program polls or
+// waits, by the same press, flush and wait rules as in play.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "devices/text.hpp"
+#include "hosts/common/session.hpp"
+#include "hosts/common/speaker_output.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::host {
@@ -28,11 +32,14 @@ struct ScriptExhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class ScriptHost : public pc::Host {
+class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
   public:
     ScriptHost();
 
-    pc::Machine& pc() { return machine_; }
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    pc::Machine& pc() { return session_.pc(); }
 
     // ---- the clock: fake microseconds from 0, which the local time is counted from
     void set_clock(const pc::LocalTime& at_zero) { clock_base_ = at_zero; }
@@ -43,20 +50,22 @@ class ScriptHost : public pc::Host {
     std::uint64_t poll_step_us = 1000;
     // A poll or key wait beyond this many stops the test: the program would run forever.
     std::uint64_t max_syncs = 5'000'000;
+    // How late the host wakes from each delay, as a busy machine does.
+    std::uint64_t delay_overshoot_us = 0;
 
     // ---- the start screen: mode, rows, text rows (code page 437), one attribute, cursor
     void set_start_screen(std::uint8_t mode, const std::vector<Text>& rows, std::uint8_t attr,
                           int cursor_column, int cursor_row, int row_count = 25);
 
-    // ---- input
-    void type(const Text& codes);            // plain keys, one code each
-    void press_extended(std::uint8_t scan);  // 0 then the scan code
-    void mouse_at(int column, int row);      // the cell under the pointer, 0-based
-    void mouse_buttons(std::uint16_t buttons);
-    void click_at(int column, int row);  // button down over the cell, up after one read
-    void set_mouse_installed(bool installed) { machine_.mouse().set_installed(installed); }
-    void set_free_memory(std::uint32_t bytes) { machine_.set_largest_free_block(bytes); }
-    void press_break() { machine_.request_break(); }
+    // ---- input: it comes now and is taken at the program's next hand-over
+    void type(const Text& codes);               // plain keys, one code each
+    void press_extended(std::uint8_t scan);     // 0 then the scan code
+    void mouse_at(int column, int row);         // the cell under the pointer, 0-based
+    void mouse_buttons(std::uint16_t buttons);  // the buttons now down
+    void click_at(int column, int row);         // over the cell, the left button down and up again
+    void set_mouse_installed(bool installed) { pc().mouse().set_installed(installed); }
+    void set_free_memory(std::uint32_t bytes) { pc().set_largest_free_block(bytes); }
+    void press_break() { pc().request_break(); }
 
     // Something to do when the fake clock reaches a time (ms), or at every hand-over.
     void at_ms(double time_ms, std::function<void(ScriptHost&)> action);
@@ -66,17 +75,38 @@ class ScriptHost : public pc::Host {
     int run(std::vector<Text> arguments = {});
 
     // ---- records
-    const std::vector<Tone>& tones() const { return tones_; }
-    unsigned bells() const { return bells_; }
+    const std::vector<Tone>& tones() {
+        take_records();
+        return tones_;
+    }
+    unsigned bells() {
+        take_records();
+        return bells_;
+    }
     std::optional<int> exit_code() const { return exit_code_; }
     std::uint64_t polls() const { return polls_; }
     // The speaker's changes, in order, with their times in µs of the fake clock.
-    const std::vector<pc::SpeakerChange>& speaker_changes() const { return speaker_changes_; }
+    const std::vector<pc::SpeakerChange>& speaker_changes() {
+        take_records();
+        return speaker_changes_;
+    }
 
-    // pc::Host
+    // SessionClock
     std::uint64_t now_us() override { return now_us_; }
     pc::LocalTime local_time() override;
-    void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
+    std::uint64_t next_hundredth_us() override;
+
+    // Frontend
+    void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
+    void take_input(std::vector<SessionInput>& out) override;
+    void present(pc::Machine& pc) override;
+    void ring_bell() override { ++bells_; }
+    SessionSignals take_signals() override { return {}; }
+    void begin_sync(pc::Machine& pc, pc::SyncReason why) override;
+
+    // SpeakerOutput
+    void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override;
+    void finish(std::uint64_t now_us) override;
 
   private:
     struct Scheduled {
@@ -85,16 +115,19 @@ class ScriptHost : public pc::Host {
         std::function<void(ScriptHost&)> action;
     };
     void run_due_actions();
-    bool run_next_action();
     void take_records();
+    void record(const pc::SpeakerChange& change);
     void count_sync();
+    void arrive(SessionInput input) { arriving_.push_back(input); }
 
-    pc::Machine machine_;
+    Session session_;
+    std::vector<SessionInput> arriving_;
+    std::uint16_t buttons_down_ = 0;
+    pc::SyncReason syncing_ = pc::SyncReason::stop;
     std::uint64_t now_us_ = 0;
     pc::LocalTime clock_base_{1998, 4, 14, 2, 9, 5, 3, 0};  // Tuesday 14 April 1998, 09:05:03
     std::vector<Scheduled> scheduled_;
     std::uint64_t scheduled_order_ = 0;
-    int release_after_reads_ = -1;
     std::vector<Tone> tones_;
     std::vector<pc::SpeakerChange> speaker_changes_;
     unsigned bells_ = 0;

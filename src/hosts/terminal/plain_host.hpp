@@ -1,4 +1,4 @@
-// The host for a standard output that is no terminal: the real clock, no keyboard, no mouse
+// The front end for a standard output that is no terminal: the real clock, no keyboard, no mouse
 // driver. The help screen and the invalid-switch report end as a screen that is printed as plain
 // text; the game cannot be played there.
 #pragma once
@@ -7,25 +7,32 @@
 #include <vector>
 
 #include "devices/text.hpp"
+#include "hosts/common/real_clock.hpp"
+#include "hosts/common/session.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::host {
 
-class PlainHost : public pc::Host {
+class PlainHost : public Frontend {
   public:
     PlainHost();
-    pc::Machine& pc() { return machine_; }
+    pc::Machine& pc() { return session_.pc(); }
 
     // Runs the program. True with its exit code and the final screen as text, or false if the
     // program went for the game, which needs a terminal.
     bool run(std::vector<Text> arguments, int& exit_code, std::string& text);
 
-    std::uint64_t now_us() override;
-    pc::LocalTime local_time() override;
-    void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
+    // Frontend: no input ever comes; a wait for a key is ended by the break key.
+    void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
+    void take_input(std::vector<SessionInput>&) override {}
+    void present(pc::Machine&) override {}
+    void ring_bell() override {}
+    SessionSignals take_signals() override;
 
   private:
-    pc::Machine machine_;
+    RealClock clock_;
+    Session session_;
+    bool waits_for_a_key_ = false;
 };
 
 }  // namespace nb::host

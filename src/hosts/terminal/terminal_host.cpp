@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
-#include "hosts/terminal/real_clock.hpp"
+#include "hosts/common/real_clock.hpp"
 #include "hosts/terminal/tty.hpp"
 #include "run/lifecycle.hpp"
 
@@ -26,11 +28,6 @@ constexpr std::string_view MOUSE_ON = "\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // Cancels an escape sequence the process may have been cut off in the middle of.
 constexpr std::string_view CANCEL = "\x18";
-
-// The session ends under the program: the terminal went away or the process was told to stop.
-struct SessionEnd {
-    int exit_code;
-};
 
 constexpr int CLOSED_TERMINAL_EXIT = 128 + SIGHUP;
 
@@ -51,27 +48,17 @@ std::uint16_t button_bit(MouseButton b) {
 }  // namespace
 
 TerminalHost::TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutput* speaker)
-    : machine_(*this),
-      in_fd_(in_fd),
+    : in_fd_(in_fd),
       out_fd_(out_fd),
       term_(std::move(term)),
       speaker_(speaker),
-      caps_(load_term_caps(term_)),
+      caps_(load_term_caps(term_, out_fd)),
       decoder_(caps_.keys),
       presenter_(caps_, term_, in_fd, out_fd),
-      plain_(caps_, pc::ATTR_NORMAL, 80) {}
+      plain_(caps_, pc::ATTR_NORMAL, 80),
+      session_(*this, clock_, speaker) {}
 
 TerminalHost::~TerminalHost() = default;
-
-std::uint64_t TerminalHost::now_us() {
-    return monotonic_us();
-}
-
-pc::LocalTime TerminalHost::local_time() {
-    const pc::LocalTime now = local_time_now();
-    if (trace_.on()) trace_.clock_read(now_us(), now, machine_.keyboard().flushes());
-    return now;
-}
 
 void TerminalHost::write_out(const std::string& bytes) {
     tty::write_all(out_fd_, bytes);
@@ -96,20 +83,28 @@ void TerminalHost::update_restore_sequence() {
     tty::set_restore_sequence(bytes);
 }
 
-void TerminalHost::begin() {
+bool TerminalHost::begin() {
     tty::install_signal_handlers(out_fd_);
-    tty::enter_raw_mode(in_fd_);
+    if (!tty::enter_raw_mode(in_fd_)) {
+        const int error = errno;
+        tty::restore_modes();
+        tty::remove_signal_handlers();
+        std::fprintf(stderr, "numblitz: cannot set the terminal's modes: %s\n",
+                     std::strerror(error));
+        return false;
+    }
     update_restore_sequence();
     // A terminal that does not report the mouse is a PC without a mouse driver.
-    machine_.mouse().set_installed(caps_.mouse);
+    pc().mouse().set_installed(caps_.mouse);
     query_size();
     // The PC's cursor at the upper left stands for wherever the terminal's cursor is.
     plain_.anchor(0, 0);
+    return true;
 }
 
 void TerminalHost::end(bool show_last_screen) {
     std::string out;
-    const pc::VideoAdapter& video = machine_.video();
+    const pc::VideoAdapter& video = pc().video();
     const bool doubled = video.columns() < 80 && video.columns() * 2 <= columns_;
     if (presenter_.active()) {
         leave_full_screen();
@@ -120,7 +115,10 @@ void TerminalHost::end(bool show_last_screen) {
             out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
         }
     } else if (full_screen_failed_ && show_last_screen) {
-        out += "\r" + screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
+        // Appended one after the other: GCC 12 at -O3 warns falsely (-Wrestrict) about a
+        // literal prefixed to a temporary string.
+        out += '\r';
+        out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
     } else {
         plain_.finish(out);
     }
@@ -130,15 +128,15 @@ void TerminalHost::end(bool show_last_screen) {
     tty::restore_modes();
     tty::set_restore_sequence("");
     tty::remove_signal_handlers();
-    if (speaker_ != nullptr) speaker_->finish(now_us());
+    session_.finish();
 }
 
 int TerminalHost::run(std::vector<Text> arguments) {
-    begin();
+    if (!begin()) return 1;
     int exit_code = 0;
     bool show_last_screen = true;
     try {
-        exit_code = run_program(machine_, std::move(arguments));
+        exit_code = run_program(pc(), std::move(arguments));
     } catch (const SessionEnd& e) {
         exit_code = e.exit_code;
         show_last_screen = false;
@@ -153,7 +151,7 @@ void TerminalHost::enter_full_screen() {
         full_screen_failed_ = true;
         return;
     }
-    if (machine_.mouse().installed()) {
+    if (pc().mouse().installed()) {
         write_out(std::string(MOUSE_ON));
         mouse_reporting_ = true;
     }
@@ -171,10 +169,10 @@ void TerminalHost::leave_full_screen() {
     update_restore_sequence();
 }
 
-void TerminalHost::update_screen() {
-    if (machine_.host_screen_showing()) {
+void TerminalHost::present(pc::Machine& pc) {
+    if (pc.host_screen_showing()) {
         if (presenter_.active()) leave_full_screen();
-        const std::vector<pc::ScreenEvent> events = machine_.take_journal();
+        const std::vector<pc::ScreenEvent> events = pc.take_journal();
         if (!events.empty()) {
             std::string out;
             plain_.replay(events, out);
@@ -182,70 +180,62 @@ void TerminalHost::update_screen() {
         }
     } else {
         if (!presenter_.active()) enter_full_screen();
-        presenter_.present(machine_.video());
+        presenter_.present(pc.video());
     }
-    if (machine_.take_bells() > 0) write_out(caps_.bell.empty() ? "\a" : caps_.bell);
 }
 
-void TerminalHost::take_signals() {
+void TerminalHost::ring_bell() {
+    write_out(caps_.bell.empty() ? "\a" : caps_.bell);
+}
+
+SessionSignals TerminalHost::take_signals() {
     const tty::Signals s = tty::take_signals();
-    if (s.terminate != 0) throw SessionEnd{128 + s.terminate};
-    if (s.break_key) machine_.request_break();
+    if (s.terminate != 0) signals_.end_exit_code = 128 + s.terminate;
+    if (s.break_key) signals_.break_key = true;
     if (s.resized) {
         query_size();
-        presenter_.present(machine_.video());
+        presenter_.present(pc().video());
     }
+    return std::exchange(signals_, {});
 }
 
-void TerminalHost::apply_mouse(const MouseInput& m) {
-    if (!machine_.mouse().installed() || !presenter_.active()) return;
-    const PcCell cell = pc_cell_at(presenter_.layout(), m.column, m.row);
-    machine_.mouse().move_to_cell(cell.column, cell.row, machine_.video().columns());
-    const std::uint16_t bit = button_bit(m.button);
-    switch (m.action) {
-        case MouseAction::press:
-            held_ = static_cast<std::uint16_t>(held_ | bit);
-            latched_ = static_cast<std::uint16_t>(latched_ | bit);
-            latch_reads_ = machine_.mouse().reads();
-            trace_.press_decoded();
-            break;
-        case MouseAction::release:
-            // An X10 release does not say which button: all of them are up then.
-            held_ = bit == 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(held_ & ~bit);
-            break;
-        case MouseAction::motion:
-            break;
-    }
-}
-
-void TerminalHost::apply(const std::vector<InputEvent>& events, bool discard_keys) {
+void TerminalHost::convert(const std::vector<InputEvent>& events, std::uint64_t read_us,
+                           std::vector<SessionInput>& out) {
     for (const InputEvent& e : events) {
-        if (e.kind == InputEvent::Kind::mouse) {
-            apply_mouse(e.mouse);
-        } else if (!discard_keys) {
-            machine_.keyboard().push({e.key.code, e.key.scan});
+        if (e.kind == InputEvent::Kind::key) {
+            out.push_back(SessionInput::of_key({e.key.code, e.key.scan}, read_us));
+            continue;
         }
+        // Mouse reports stand for the PC's mouse only while its screen is shown.
+        if (!presenter_.active()) continue;
+        const MouseInput& m = e.mouse;
+        const PcCell cell = pc_cell_at(presenter_.layout(), m.column, m.row);
+        const auto action = m.action == MouseAction::press     ? SessionInput::Action::press
+                            : m.action == MouseAction::release ? SessionInput::Action::release
+                                                               : SessionInput::Action::motion;
+        out.push_back(
+            SessionInput::of_mouse(action, button_bit(m.button), cell.column, cell.row, read_us));
     }
 }
 
-void TerminalHost::read_input(bool discard_keys) {
+void TerminalHost::read_input(std::vector<SessionInput>& out) {
     std::array<std::uint8_t, 4096> buffer{};
     const ssize_t n = read(in_fd_, buffer.data(), buffer.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) throw SessionEnd{CLOSED_TERMINAL_EXIT};
-    trace_.input_read(now_us());
+    const std::uint64_t read_us = clock_.now_us();
     std::vector<InputEvent> events;
-    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now_us(), events);
-    apply(events, discard_keys);
+    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), read_us, events);
+    convert(events, read_us, out);
 }
 
-bool TerminalHost::wait_for_input(std::uint64_t until_us) {
+void TerminalHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
     if (const auto due = decoder_.deadline_us()) until_us = std::min(until_us, *due);
-    const std::uint64_t now = now_us();
+    const std::uint64_t now = clock_.now_us();
     std::array<pollfd, 2> fds = {{{in_fd_, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0}}};
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
     int ready = 0;
-    if (until_us == std::numeric_limits<std::uint64_t>::max()) {
+    if (until_us == FOREVER) {
         ready = ppoll(fds.data(), count, nullptr, nullptr);
     } else {
         const std::uint64_t wait = until_us > now ? until_us - now : 0;
@@ -253,64 +243,20 @@ bool TerminalHost::wait_for_input(std::uint64_t until_us) {
                                static_cast<long>(wait % 1'000'000) * 1000};
         ready = ppoll(fds.data(), count, &timeout, nullptr);
     }
-    take_signals();
-    bool came = false;
-    if (ready > 0 && fds[0].revents != 0) {
-        read_input(false);
-        came = true;
-    }
+    if (ready > 0 && fds[0].revents != 0) read_input(out);
     std::vector<InputEvent> events;
-    decoder_.expire(now_us(), events);
-    apply(events, false);
-    return came || !events.empty();
+    const std::uint64_t after = clock_.now_us();
+    decoder_.expire(after, events);
+    convert(events, after, out);
 }
 
-void TerminalHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
-    take_signals();
-    if (speaker_ != nullptr) speaker_->changes(pc.speaker().take_changes(), now_us());
-
-    // A press stays visible until the program has read the mouse once after it.
-    if (latched_ != 0 && pc.mouse().reads() > latch_reads_) latched_ = 0;
-
-    // The program emptied its keyboard buffer: keys still on their way from the terminal go
-    // too. Mouse reports among them still count.
-    if (pc.keyboard().flushes() != flushes_seen_) {
-        flushes_seen_ = pc.keyboard().flushes();
-        pollfd fd{in_fd_, POLLIN, 0};
-        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) read_input(true);
-    }
-
-    update_screen();
-    if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && pc.video().columns() == 40) {
-        throw SessionEnd{0};
-    }
-    constexpr std::uint64_t FOREVER = std::numeric_limits<std::uint64_t>::max();
-    switch (why) {
-        case pc::SyncReason::poll:
-            // Input is taken at key checks only, where a pass ends: a mouse read follows the
-            // pass's clock reading, and a press taken there would be timed before it came. The
-            // wait lasts until the clock's next hundredth, when the time box can next change;
-            // input ends it at once, and the next pass reads the clock right after.
-            if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
-                wait_for_input(knobs_.poll_wait ? next_hundredth_us() : now_us());
-            }
-            break;
-        case pc::SyncReason::key_wait:
-            while (pc.keyboard().empty() && !pc.break_pending()) {
-                wait_for_input(FOREVER);
-                update_screen();
-            }
-            break;
-        case pc::SyncReason::delay:
-            while (now_us() < deadline_us) wait_for_input(deadline_us);
-            break;
-        case pc::SyncReason::stop:
-            break;
-    }
-    pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));
-    if (why == pc::SyncReason::poll && pc.poll_source() == pc::Machine::PollSource::mouse) {
-        trace_.mouse_read();
-    }
+void TerminalHost::take_input(std::vector<SessionInput>& out) {
+    pollfd fd{in_fd_, POLLIN, 0};
+    while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) read_input(out);
+    std::vector<InputEvent> events;
+    const std::uint64_t now = clock_.now_us();
+    decoder_.expire(now, events);
+    convert(events, now, out);
 }
 
 }  // namespace nb::host

@@ -1,7 +1,7 @@
-// The host that plays the program on a real terminal: the PC's screen on the alternate screen
-// (the host's own screen as plain lines at the terminal's cursor), the terminal's keys and
-// mouse as the PC's keyboard and mouse driver, the real clock, and the speaker's changes handed
-// to a SpeakerOutput.
+// The front end that plays the program on a real terminal: the PC's screen on the alternate
+// screen (the host's own screen as plain lines at the terminal's cursor), the terminal's keys
+// and mouse reports as the session's input, the terminal's signals as the break key and the
+// end of the session.
 #pragma once
 
 #include <cstdint>
@@ -10,53 +10,52 @@
 #include <vector>
 
 #include "devices/text.hpp"
+#include "hosts/common/real_clock.hpp"
+#include "hosts/common/session.hpp"
 #include "hosts/common/speaker_output.hpp"
-#include "hosts/terminal/bench_knobs.hpp"
 #include "hosts/terminal/input_decoder.hpp"
 #include "hosts/terminal/plain_lines.hpp"
 #include "hosts/terminal/screen_presenter.hpp"
 #include "hosts/terminal/terminfo.hpp"
-#include "hosts/terminal/timing_trace.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::host {
 
-class TerminalHost : public pc::Host {
+class TerminalHost : public Frontend {
   public:
     TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutput* speaker);
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
-    pc::Machine& pc() { return machine_; }
+    pc::Machine& pc() { return session_.pc(); }
 
     // Runs the program on the terminal, hands the terminal back as it was found and gives the
-    // exit code: the program's own, or 128 + the signal that ended the session.
+    // exit code: the program's own, or 128 + the signal that ended the session; 1 when the
+    // terminal's modes cannot be set.
     int run(std::vector<Text> arguments);
 
-    // pc::Host
-    std::uint64_t now_us() override;
-    pc::LocalTime local_time() override;
-    void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
+    // Frontend
+    void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
+    void take_input(std::vector<SessionInput>& out) override;
+    void present(pc::Machine& pc) override;
+    void ring_bell() override;
+    SessionSignals take_signals() override;
 
   private:
-    void begin();
+    bool begin();  // false, with the reason on standard error, when the terminal cannot be used
     void end(bool show_last_screen);
-    void update_screen();
     void enter_full_screen();
     void leave_full_screen();
     void update_restore_sequence();
-    void take_signals();
-    // Waits for input until `until_us` at most (earlier when the decoder has a timeout due),
-    // and takes what came. Returns whether anything came.
-    bool wait_for_input(std::uint64_t until_us);
-    void read_input(bool discard_keys);
-    void apply(const std::vector<InputEvent>& events, bool discard_keys);
-    void apply_mouse(const MouseInput& m);
+    // Reads what the terminal has sent; false when it has gone away.
+    void read_input(std::vector<SessionInput>& out);
+    void convert(const std::vector<InputEvent>& events, std::uint64_t read_us,
+                 std::vector<SessionInput>& out);
     void query_size();
     void write_out(const std::string& bytes);
 
-    pc::Machine machine_;
+    RealClock clock_;
     int in_fd_;
     int out_fd_;
     std::string term_;
@@ -65,18 +64,12 @@ class TerminalHost : public pc::Host {
     InputDecoder decoder_;
     ScreenPresenter presenter_;
     PlainLines plain_;
+    Session session_;
     int columns_ = 80;
     int rows_ = 24;
     bool mouse_reporting_ = false;
     bool full_screen_failed_ = false;
-    std::uint64_t flushes_seen_ = 0;
-    // Buttons really down, and buttons pressed since the program last read the mouse: a click
-    // shorter than the program's polling still shows once.
-    std::uint16_t held_ = 0;
-    std::uint16_t latched_ = 0;
-    std::uint64_t latch_reads_ = 0;
-    BenchKnobs knobs_ = bench_knobs_from_environment();
-    TimingTrace trace_{knobs_.trace_path};
+    SessionSignals signals_;
 };
 
 }  // namespace nb::host

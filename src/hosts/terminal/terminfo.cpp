@@ -117,11 +117,12 @@ std::string TermCaps::background_of(int colour) const {
     return {};
 }
 
-TermCaps load_term_caps(const std::string& term) {
+TermCaps load_term_caps(const std::string& term, int fd) {
     TermCaps caps;
     int error = 0;
-    // The entry is read for its strings only: no output goes through this terminal.
-    if (term.empty() || setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) return caps;
+    // The entry is read for its strings only: no output goes through this terminal. With
+    // `error` given, a failure is returned here, never a message and an exit inside curses.
+    if (term.empty() || setupterm(term.c_str(), fd, &error) != OK) return caps;
     caps.known = true;
     caps.cursor_addressing = !string_cap("cup").empty();
     caps.mouse = !string_cap("kmous").empty();

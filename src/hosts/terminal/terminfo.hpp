@@ -54,8 +54,8 @@ struct TermCaps {
     std::string style(const TermStyle& style) const;
 };
 
-// The terminfo entry of `term`; an unknown one gives a TermCaps with known = false and no
-// strings (plain text only).
-TermCaps load_term_caps(const std::string& term);
+// The terminfo entry of `term`, for the terminal on `fd`; an unknown one gives a TermCaps with
+// known = false and no strings (plain text only).
+TermCaps load_term_caps(const std::string& term, int fd);
 
 }  // namespace nb::host

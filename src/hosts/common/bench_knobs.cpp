@@ -1,4 +1,4 @@
-#include "hosts/terminal/bench_knobs.hpp"
+#include "hosts/common/bench_knobs.hpp"
 
 #include <cstdlib>
 #include <string_view>

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "hosts/common/session.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::host {
@@ -12,5 +13,13 @@ pc::LocalTime local_time_now();
 // The monotonic time (µs) at which the time of day next moves on by a hundredth: the earliest
 // moment a reading of local_time_now() can differ from one taken now.
 std::uint64_t next_hundredth_us();
+
+// The session's clock in play.
+class RealClock : public SessionClock {
+  public:
+    std::uint64_t now_us() override { return monotonic_us(); }
+    pc::LocalTime local_time() override { return local_time_now(); }
+    std::uint64_t next_hundredth_us() override { return host::next_hundredth_us(); }
+};
 
 }  // namespace nb::host

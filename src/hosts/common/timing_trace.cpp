@@ -1,12 +1,10 @@
-#include "hosts/terminal/timing_trace.hpp"
+#include "hosts/common/timing_trace.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-
-#include "hosts/terminal/tty.hpp"
 
 namespace nb::host {
 
@@ -52,7 +50,14 @@ void TimingTrace::mouse_read() {
 }
 
 void TimingTrace::write_line(const std::string& line) {
-    tty::write_all(fd_, line + "\n");
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a trace that cannot be written is no trace; the game goes on
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace nb::host

@@ -1,4 +1,4 @@
-#include "hosts/terminal/real_clock.hpp"
+#include "hosts/common/real_clock.hpp"
 
 #include <ctime>
 

@@ -1,0 +1,36 @@
+#include "hosts/common/picture_layout.hpp"
+
+#include <algorithm>
+
+namespace nb::host {
+
+Rect fit_picture(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    const int multiple = std::min(width / NOMINAL_WIDTH, height / NOMINAL_HEIGHT);
+    int fit_width = multiple * NOMINAL_WIDTH;
+    int fit_height = multiple * NOMINAL_HEIGHT;
+    if (multiple == 0) {
+        // 4:3 within the output: as wide as it is, or as tall.
+        if (width * 3 <= height * 4) {
+            fit_width = width;
+            fit_height = width * 3 / 4;
+        } else {
+            fit_height = height;
+            fit_width = height * 4 / 3;
+        }
+    }
+    return {(width - fit_width) / 2, (height - fit_height) / 2, fit_width, fit_height};
+}
+
+CellPosition cell_at(const Rect& picture, int x, int y, int columns) {
+    if (picture.empty() || columns <= 0) return {};
+    // Whole numbers: the cell whose span of output pixels holds the point.
+    const auto along = [](int offset, int length, int cells) {
+        const long long cell = static_cast<long long>(offset) * cells / length;
+        return static_cast<int>(std::clamp<long long>(offset < 0 ? 0 : cell, 0, cells - 1));
+    };
+    return {along(x - picture.x, picture.width, columns),
+            along(y - picture.y, picture.height, PICTURE_ROWS)};
+}
+
+}  // namespace nb::host

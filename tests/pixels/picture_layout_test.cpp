@@ -1,0 +1,64 @@
+// Where the picture stands in a host's output and which cell a point of the output is over.
+#include <gtest/gtest.h>
+
+#include "hosts/common/picture_layout.hpp"
+
+namespace nb {
+namespace {
+
+using host::CellPosition;
+using host::Rect;
+
+TEST(PictureLayout, FitsWholeMultiplesOrTheLargestFourToThree) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"nominal", 720, 540, {0, 0, 720, 540}},
+        {"twice", 1440, 1080, {0, 0, 1440, 1080}},
+        {"full HD: twice, pillarboxed", 1920, 1080, {240, 0, 1440, 1080}},
+        {"just under twice: once, centred", 1439, 1079, {359, 269, 720, 540}},
+        {"taller than 4:3, no multiple: letterboxed", 640, 600, {0, 60, 640, 480}},
+        {"wider than 4:3, no multiple: pillarboxed", 700, 300, {150, 0, 400, 300}},
+        {"tiny", 4, 3, {0, 0, 4, 3}},
+        {"empty", 0, 480, {}},
+        {"negative", -5, -5, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::fit_picture(c.width, c.height), c.expected) << c.name;
+    }
+}
+
+TEST(PictureLayout, PointToCellAtTheEdgesClamped) {
+    const Rect pillarboxed{240, 0, 1440, 1080};  // 18 px a column at 80, 36 at 40; 43.2 a row
+    struct Case {
+        const char* name;
+        Rect picture;
+        int x;
+        int y;
+        int columns;
+        CellPosition expected;
+    };
+    const Case cases[] = {
+        {"upper left pixel", pillarboxed, 240, 0, 80, {0, 0}},
+        {"last pixel of column 0", pillarboxed, 257, 43, 80, {0, 0}},
+        {"first pixel of column 1, row 1", pillarboxed, 258, 44, 80, {1, 1}},
+        {"lower right pixel", pillarboxed, 1679, 1079, 80, {79, 24}},
+        {"left of the picture", pillarboxed, 3, 500, 80, {0, 11}},
+        {"right of the picture", pillarboxed, 1919, 500, 80, {79, 11}},
+        {"far outside", pillarboxed, -1000, 5000, 80, {0, 24}},
+        {"40 columns: column 0", pillarboxed, 275, 0, 40, {0, 0}},
+        {"40 columns: column 1", pillarboxed, 276, 0, 40, {1, 0}},
+        {"40 columns: lower right", pillarboxed, 1679, 1079, 40, {39, 24}},
+        {"empty picture", Rect{}, 10, 10, 80, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::cell_at(c.picture, c.x, c.y, c.columns), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace nb

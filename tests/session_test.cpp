@@ -1,0 +1,224 @@
+// The session's rules as a player meets them, played on the script host: what a press means
+// while the program polls, while it is busy and while a button is held, and how passes follow
+// each other.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/script/script_host.hpp"
+#include "support/game_screen.hpp"
+#include "windows/window_table.hpp"
+
+namespace nb {
+namespace {
+
+using host::ScriptHost;
+using host::Tone;
+
+constexpr std::size_t JINGLE_NOTES = 14;
+// The buzz's first note; the tune has the same note, but 150 ms long.
+constexpr std::uint16_t BUZZ_HIGH_HZ = 523;
+bool is_buzz(const Tone& t) {
+    return t.hz == BUZZ_HIGH_HZ && t.length_ms < 100;
+}
+
+// What the game showed each time it asked "y/n?".
+struct Asked {
+    std::string best;
+    double at_ms;
+};
+
+// Everything a player does, at times of the script's clock, in a game on the script host; the
+// clock starts at 10:00:00.00.
+class Presses : public ::testing::Test {
+  public:
+    void SetUp() override {
+        h.set_time_of_day(10, 0, 0, 0);
+        h.on_sync = [this](ScriptHost& s, pc::SyncReason why) {
+            if (why != pc::SyncReason::key_wait) return;
+            const std::string best = test::window_line(s.pc().video(), WIN_BEST, 1);
+            // The prompt waits once for each key of an answer: one question, one entry.
+            if (asked.empty() || s.now_ms() - asked.back().at_ms > 50) {
+                asked.push_back({best, s.now_ms()});
+            }
+        };
+    }
+
+    static std::pair<int, int> target_cell(const pc::VideoAdapter& v) {
+        return test::cell_showing(v, test::shown_target(v));
+    }
+    static std::pair<int, int> wrong_cell(const pc::VideoAdapter& v) {
+        const int target = test::shown_target(v);
+        return test::cell_showing(v, target == 0 ? 1 : 0);
+    }
+    void at(double ms, std::function<void(ScriptHost&)> action) { h.at_ms(ms, std::move(action)); }
+    void click_target_at(double ms) {
+        at(ms, [](ScriptHost& s) {
+            const auto [c, r] = target_cell(s.pc().video());
+            s.click_at(c, r);
+        });
+    }
+    void type_at(double ms, const Text& keys) {
+        at(ms, [keys](ScriptHost& s) { s.type(keys); });
+    }
+
+    std::size_t buzzes() {
+        std::size_t n = 0;
+        for (const Tone& t : h.tones()) n += is_buzz(t) ? 1U : 0U;
+        return n;
+    }
+    std::size_t jingles() { return (h.tones().size() - buzzes() * 2) / JINGLE_NOTES; }
+
+    ScriptHost h;
+    std::vector<Asked> asked;
+};
+
+// The hit at 100 ms plays the tune until about 2680 ms; the question follows.
+constexpr double TUNE_END_MS = 2700;
+
+struct PressCase {
+    const char* name;
+    // What the player does after the first hit; the answer "y" comes at 4000 ms and the second
+    // turn is left with Escape at 5000 ms.
+    std::function<void(Presses&)> after_hit;
+    std::size_t buzzes;
+    std::size_t hits;
+};
+
+class StaleClicks : public Presses, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(StaleClicks, NeverBuzzNorWinTheNextTurn) {
+    click_target_at(100);
+    GetParam().after_hit(*this);
+    type_at(4000, "y\r");
+    type_at(5000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(buzzes(), GetParam().buzzes);
+    EXPECT_EQ(jingles(), GetParam().hits);
+    ASSERT_EQ(asked.size(), GetParam().hits);
+    EXPECT_NE(asked[0].best, "0.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, StaleClicks,
+    ::testing::Values(
+        // The second click of a double-click lands while the hit tune plays.
+        PressCase{"double_click_on_the_target",
+                  [](Presses& p) {
+                      p.at(100.2, [](ScriptHost& s) {
+                          const auto [c, r] = Presses::target_cell(s.pc().video());
+                          s.click_at(c, r);
+                      });
+                  },
+                  0, 1},
+        // A click while the question waits, on every cell in turn: one of them
+        // shows the next target, the others do not.
+        PressCase{"clicks_at_the_question",
+                  [](Presses& p) {
+                      for (int cell = 0; cell < 16; ++cell) {
+                          p.at(TUNE_END_MS + 100 + cell * 10, [cell](ScriptHost& s) {
+                              s.click_at(2 + (cell % 4) * 6, 6 + (cell / 4) * 5);
+                          });
+                      }
+                  },
+                  0, 1},
+        // Clicks during the tune, anywhere.
+        PressCase{"clicks_during_the_tune",
+                  [](Presses& p) {
+                      for (double at_ms = 500; at_ms < TUNE_END_MS - 100; at_ms += 300) {
+                          p.at(at_ms, [](ScriptHost& s) { s.click_at(2, 6); });
+                      }
+                  },
+                  0, 1}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(Presses, AClickDuringABuzzIsOverBeforeTheProgramLooks) {
+    at(100, [](ScriptHost& s) {
+        const auto [c, r] = wrong_cell(s.pc().video());
+        s.click_at(c, r);
+    });
+    click_target_at(120);  // the buzz plays from 100 to 160
+    type_at(1000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    // The buzz's two notes and nothing else: no hit tune, no second buzz.
+    EXPECT_EQ(h.tones().size(), 2U);
+    EXPECT_EQ(buzzes(), 1U);
+}
+
+TEST_F(Presses, AShortClickWhileThePassesRunIsSeenOnce) {
+    at(100, [](ScriptHost& s) {
+        const auto [c, r] = wrong_cell(s.pc().video());
+        s.click_at(c, r);  // down and up before the next mouse read
+    });
+    type_at(1000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(buzzes(), 1U);
+}
+
+TEST_F(Presses, AButtonHeldAcrossTheAnswerIsJudgedInTheFirstPass) {
+    click_target_at(100);
+    at(TUNE_END_MS + 100, [](ScriptHost& s) {
+        s.mouse_at(0, 0);  // the frame of the first cell: no number there
+        s.mouse_buttons(pc::BUTTON_LEFT);
+    });
+    type_at(4000, "y\r");
+    double second_turn_buzz_ms = 0;
+    at(4100, [&](ScriptHost& s) {
+        for (const Tone& t : s.tones()) {
+            if (is_buzz(t) && second_turn_buzz_ms == 0) second_turn_buzz_ms = t.start_ms;
+        }
+        s.mouse_buttons(0);
+    });
+    type_at(5000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    // A press on a frame is no hit: the held button buzzes as soon as the turn's passes begin.
+    EXPECT_GT(second_turn_buzz_ms, 4000);
+    EXPECT_LT(second_turn_buzz_ms, 4030);
+}
+
+// ---- passes
+
+TEST_F(Presses, AHeldButtonOnAWrongCellBuzzesEverySixtyMilliseconds) {
+    at(100, [](ScriptHost& s) {
+        const auto [c, r] = wrong_cell(s.pc().video());
+        s.mouse_at(c, r);
+        s.mouse_buttons(pc::BUTTON_LEFT);
+    });
+    at(700, [](ScriptHost& s) { s.mouse_buttons(0); });
+    type_at(1000, "\x1b");
+    h.poll_step_us = 0;  // passes cost nothing but their waits
+    EXPECT_EQ(h.run(), 0);
+    std::vector<double> starts;
+    for (const Tone& t : h.tones()) {
+        if (is_buzz(t)) starts.push_back(t.start_ms);
+    }
+    ASSERT_GE(starts.size(), 9U);
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_DOUBLE_EQ(starts[i] - starts[i - 1], 60) << i;
+    }
+}
+
+TEST_F(Presses, PastedTextThenEscapeEndsTheGameAtOnce) {
+    type_at(100, Text(10'000, 'a') + "\x1b");
+    h.poll_step_us = 0;  // passes cost nothing but their waits
+    double ended_ms = 0;
+    h.on_sync = [&](ScriptHost& s, pc::SyncReason) { ended_ms = s.now_ms(); };
+    EXPECT_EQ(h.run(), 0);
+    // A pass reads one key; with keys waiting, none of the passes waits for the clock.
+    EXPECT_LT(ended_ms, 100 + 1000);
+    EXPECT_GE(h.polls(), 10'000U);
+}
+
+TEST_F(Presses, AnIdleTurnWaitsAtItsKeyChecksUntilTheNextHundredth) {
+    type_at(1000, "\x1b");
+    h.poll_step_us = 0;
+    EXPECT_EQ(h.run(), 0);
+    // One pass a hundredth, not thousands.
+    EXPECT_LT(h.polls(), 2U * 100 + 20);
+}
+
+}  // namespace
+}  // namespace nb
