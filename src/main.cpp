@@ -106,7 +106,6 @@ int run(const std::vector<std::string>& raw_arguments) {
     if (!open_sound(options, sound)) return 1;
     const char* term_variable = std::getenv("TERM");
     const std::string term = term_variable == nullptr ? "" : term_variable;
-    const bool term_known = nb::host::load_term_caps(term, STDOUT_FILENO).known;
     nb::host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term, sound.output.get());
     if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
     int exit_code = host.run(std::move(arguments));
@@ -114,7 +113,7 @@ int run(const std::vector<std::string>& raw_arguments) {
     // report the mouse, so the game stops at once; this says why.
     if (term.empty()) {
         std::fputs("numblitz: TERM is not set; set it to the terminal's type to play\n", stderr);
-    } else if (!term_known) {
+    } else if (!host.terminal_known()) {
         std::fprintf(stderr,
                      "numblitz: terminfo does not know TERM \"%s\"; set TERM to the terminal's "
                      "type to play\n",
