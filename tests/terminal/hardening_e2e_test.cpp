@@ -33,7 +33,7 @@ struct Job {
         t.print("$ numblitz\r\n");
         t.start_in_job(args);
         return t.wait_for([&] {
-            return t.exited() || t.doubled_text(3).find("Target:") != std::string::npos;
+            return t.exited() || t.row_text(3).find("Target:") != std::string::npos;
         }) && !t.exited();
     }
     // Waits for a turn to be shown and gives the cell with the target.
@@ -197,12 +197,11 @@ TEST(SmallTerminal, ClicksOnTheNoticeAreNotClicksOnTheHiddenBoard) {
         g.run_for(milliseconds(60));
     }
     g.t.resize(80, 24);
-    ASSERT_TRUE(g.t.wait_for([&] {
-        return g.t.doubled_text(3).find("Target:") != std::string::npos;
-    })) << g.t.screen_text();
+    ASSERT_TRUE(g.t.wait_for([&] { return g.t.row_text(3).find("Target:") != std::string::npos; }))
+        << g.t.screen_text();
     g.run_for(milliseconds(100));
     EXPECT_FALSE(g.asking()) << g.t.screen_text();
-    EXPECT_EQ(g.box(16), "         ") << "no best time yet";
+    EXPECT_EQ(g.box(16).find_first_not_of(' '), std::string::npos) << "a best time: " << g.box(16);
     g.t.send("\x1b");
     ASSERT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
     std::string error;
@@ -341,11 +340,13 @@ TEST(Suspend, HandsTheTerminalBackAndTakesItOverWithTheWholePictureAgain) {
         EXPECT_EQ(differences(g.t, before, !at_the_question), "") << g.t.screen_text();
         expect_taken_over(g.t);
         if (!at_the_question) {
+            // Whole seconds, a point, two decimals, and blanks after them.
             const std::string time = g.box(12);
-            EXPECT_TRUE(time.size() == 9 && time.find('.') != std::string::npos &&
-                        time.find_first_not_of("0123456789. ") == std::string::npos &&
-                        time.find(' ') > time.find('.') + 2 &&
-                        time.find_first_not_of(' ', time.find('.') + 3) == std::string::npos)
+            const std::size_t point = time.find('.');
+            EXPECT_TRUE(point != std::string::npos && point > 0 &&
+                        time.find_first_not_of("0123456789") == point &&
+                        time.find_first_not_of("0123456789", point + 1) == point + 3 &&
+                        time.find_first_not_of(' ', point + 3) == std::string::npos)
                 << "time box: " << time;
         }
         // The game goes on as before.
