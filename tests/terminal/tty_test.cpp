@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,18 +42,36 @@ struct Pipe {
     }
 };
 
-TEST(TtyWrites, AReaderThatTakesNothingMakesWritesGiveUpUntilItReadsAgain) {
-    Pipe p;
-    EXPECT_TRUE(tty::write_all(p.fd[1], "before"));
-    EXPECT_EQ(p.take(), "before");
-    p.fill();
-    // Gives up rather than waiting for ever; then does not wait again.
-    EXPECT_FALSE(tty::write_all(p.fd[1], "lost"));
-    EXPECT_FALSE(tty::write_all(p.fd[1], "lost too"));
-    // Once it reads again, whole writes go through.
-    EXPECT_FALSE(p.take().empty());
-    EXPECT_TRUE(tty::write_all(p.fd[1], "after"));
-    EXPECT_EQ(p.take(), "after");
+// Runs `check` in a child process (the signal handlers and their state are the process's own),
+// giving up on it after a few seconds; whether it passed.
+bool in_child(bool (*check)()) {
+    const pid_t child = fork();
+    if (child == 0) _exit(check() ? 0 : 1);
+    int status = 0;
+    for (int waited_ms = 0; waitpid(child, &status, WNOHANG) == 0; waited_ms += 10) {
+        if (waited_ms > 5000) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        usleep(10'000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(TtyWrites, OnceTheProcessIsToEndAReaderThatTakesNothingIsGivenUp) {
+    EXPECT_TRUE(in_child([] {
+        Pipe p;
+        tty::install_signal_handlers(-1);
+        raise(SIGTERM);
+        if (tty::take_signals().terminate != SIGTERM) return false;
+        p.fill();
+        // Gives up rather than waiting for ever; then does not wait again.
+        if (tty::write_all(p.fd[1], "lost") || tty::write_all(p.fd[1], "lost too")) return false;
+        // Once it reads again, whole writes go through.
+        if (p.take().empty() || !tty::write_all(p.fd[1], "after")) return false;
+        return p.take() == "after";
+    }));
 }
 
 TEST(TtyWrites, AWriteLargerThanTheBufferGoesThroughWhileTheReaderKeepsUp) {

@@ -41,8 +41,8 @@ volatile sig_atomic_t break_flag = 0;
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t terminate_signal = 0;
 volatile sig_atomic_t resume_flag = 0;
-// The terminal took no output for a while: writes do not wait for it to take their first bytes
-// until one has gone through whole.
+// The terminal took no output for a while when it had to: bounded writes do not wait for it to
+// take their first bytes until one has gone through whole.
 volatile sig_atomic_t output_stalled = 0;
 constexpr long STALL_MS = 250;
 
@@ -68,6 +68,45 @@ constexpr std::array<int, 7> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
 template <typename F>
 void for_each_real_time_signal(F f) {
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
+
+// Writes wait for a slow terminal as long as it takes it, except once the process is to end, and
+// in the signal handlers (`bounded`): then a terminal that takes nothing for a moment is given up.
+bool write_to_terminal(int fd, std::string_view bytes, bool bounded) {
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    bool moved = false;
+    timespec progress{};
+    clock_gettime(CLOCK_MONOTONIC, &progress);
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            moved = true;
+            clock_gettime(CLOCK_MONOTONIC, &progress);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+        const bool gives_up = bounded || terminate_signal != 0;
+        pollfd p{fd, POLLOUT, 0};
+        if (!gives_up) {
+            // A blocking write (no description of its own) cut short by a signal goes on.
+            if (errno == EAGAIN) poll(&p, 1, -1);
+            continue;
+        }
+        // A terminal that took nothing last time is not waited for until it takes something;
+        // a blocking write cut short is not begun again.
+        const bool waits = errno == EAGAIN && (moved || output_stalled == 0);
+        const long left = waits ? STALL_MS - ms_since(progress) : 0;
+        if (left <= 0) {
+            output_stalled = 1;
+            return false;
+        }
+        poll(&p, 1, static_cast<int>(left));
+    }
+    output_stalled = 0;
+    return true;
 }
 
 void install(int signal_number, void (*handler)(int), int flags) {
@@ -114,8 +153,9 @@ void take_over() {
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &raw_modes);
     const auto i = static_cast<std::size_t>(take_over_index);
     if (out_fd_for_signals >= 0) {
-        write_all(out_fd_for_signals,
-                  std::string_view(take_over_buffers[i].data(), take_over_lengths[i]));
+        write_to_terminal(out_fd_for_signals,
+                          std::string_view(take_over_buffers[i].data(), take_over_lengths[i]),
+                          true);
     }
 }
 
@@ -216,8 +256,8 @@ void set_take_over_sequence(std::string_view bytes) {
 void hand_back() {
     const auto i = static_cast<std::size_t>(restore_index);
     if (out_fd_for_signals >= 0) {
-        write_all(out_fd_for_signals,
-                  std::string_view(restore_buffers[i].data(), restore_lengths[i]));
+        write_to_terminal(out_fd_for_signals,
+                          std::string_view(restore_buffers[i].data(), restore_lengths[i]), true);
     }
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
 }
@@ -283,36 +323,7 @@ void close_writer(int writer, int out_fd) {
 }
 
 bool write_all(int fd, std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t size = bytes.size();
-    bool moved = false;
-    timespec progress{};
-    clock_gettime(CLOCK_MONOTONIC, &progress);
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-            moved = true;
-            clock_gettime(CLOCK_MONOTONIC, &progress);
-            continue;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
-        // A blocking write (no description of its own) was cut short by a signal: one that
-        // ends the process does not wait for the terminal any longer.
-        if (errno == EINTR && terminate_signal == 0) continue;
-        // A terminal that took nothing last time is not waited for until it takes something.
-        const bool waits = errno == EAGAIN && (moved || output_stalled == 0);
-        const long left = waits ? STALL_MS - ms_since(progress) : 0;
-        if (left <= 0) {
-            output_stalled = 1;
-            return false;
-        }
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, static_cast<int>(left));
-    }
-    output_stalled = 0;
-    return true;
+    return write_to_terminal(fd, bytes, false);
 }
 
 }  // namespace nb::host::tty

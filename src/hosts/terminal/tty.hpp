@@ -43,10 +43,11 @@ void remove_signal_handlers();
 // non-blocking (or `out_fd` itself where that cannot be done). close_writer() closes it.
 int open_writer(int out_fd);
 void close_writer(int writer, int out_fd);
-// Writes all of the bytes, going on after interruptions and while the terminal takes them. Gives
-// up (false) on an error, or when the terminal has taken nothing for a quarter of a second; after
-// that, a write that finds no room at all gives up at once, until one goes through whole.
-// Async-signal-safe.
+// Writes all of the bytes, going on after interruptions and waiting for a slow terminal. Gives up
+// (false) on an error, and, once a signal has come that ends the session, when the terminal has
+// taken nothing for a quarter of a second; after that, a write that finds no room at all gives
+// up at once, until one goes through whole. The hand-back in the signal handlers is bounded so
+// too. Async-signal-safe.
 bool write_all(int fd, std::string_view bytes);
 
 // Becomes readable when a signal has arrived, to wake a wait on the terminal.
