@@ -25,6 +25,11 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
             o.version = true;
         } else if (a == "--no-sound") {
             o.sound = false;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--fullscreen") {
+            o.window = true;
+            o.full_screen = true;
         } else if (take_value(a, "--record-sound=", value)) {
             o.record_sound = value;
         } else if (take_value(a, "--free-memory=", value)) {
