@@ -28,6 +28,10 @@ void default_size(const SdlLibrary& sdl, int& width, int& height) {
 
 bool GameWindow::open(bool full_screen, std::string& error, int width, int height) {
     if (is_open()) return true;
+    // The surface is the window system's own pixels (X11's shared memory image), so only the
+    // rectangles sent go to the screen; a GPU texture behind it would send the whole window
+    // every time, and on a machine without a GPU its software rasteriser costs most of a core.
+    sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!start_sdl_subsystem(sdl_, SDL_INIT_VIDEO, error)) return false;
     if (width <= 0 || height <= 0) default_size(sdl_, width, height);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
