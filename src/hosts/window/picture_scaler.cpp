@@ -4,11 +4,17 @@ namespace nb::host {
 
 namespace {
 
-// The first output pixel of a `size`-pixel place whose source pixel (of `source_size`) is at
-// or after `source`.
+// Output pixel d of a `size`-pixel place shows the source pixel (of `source_size`) under its
+// middle: (2d + 1) * source_size / (2 * size), rounded down.
+int source_of(int d, int size, int source_size) {
+    return static_cast<int>((2LL * d + 1) * source_size / (2LL * size));
+}
+
+// The first output pixel that shows `source` or a source pixel after it.
 int first_output(int source, int size, int source_size) {
-    const long long n = static_cast<long long>(source) * size;
-    return static_cast<int>((n + source_size - 1) / source_size);
+    const long long n = 2LL * source * size - source_size;
+    if (n <= 0) return 0;
+    return static_cast<int>((n + 2LL * source_size - 1) / (2LL * source_size));
 }
 
 }  // namespace
@@ -18,10 +24,10 @@ void PictureScaler::set_place(const Rect& place) {
     source_x_.assign(static_cast<std::size_t>(place.empty() ? 0 : place.width), 0);
     source_y_.assign(static_cast<std::size_t>(place.empty() ? 0 : place.height), 0);
     for (std::size_t x = 0; x < source_x_.size(); ++x) {
-        source_x_[x] = static_cast<int>(static_cast<long long>(x) * PICTURE_WIDTH / place.width);
+        source_x_[x] = source_of(static_cast<int>(x), place.width, PICTURE_WIDTH);
     }
     for (std::size_t y = 0; y < source_y_.size(); ++y) {
-        source_y_[y] = static_cast<int>(static_cast<long long>(y) * PICTURE_HEIGHT / place.height);
+        source_y_[y] = source_of(static_cast<int>(y), place.height, PICTURE_HEIGHT);
     }
 }
 

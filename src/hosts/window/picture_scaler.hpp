@@ -1,5 +1,5 @@
 // The 720 x 400 picture scaled into a window's pixels, nearest neighbour: each output pixel
-// shows the picture pixel its position falls on. A changed rectangle of the picture is redrawn
+// shows the picture pixel under its middle. A changed rectangle of the picture is redrawn
 // into exactly the output pixels the whole picture's scaling gives it, so drawing changes one
 // by one ends with the same pixels as drawing the whole picture.
 #pragma once
