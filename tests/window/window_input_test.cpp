@@ -155,6 +155,17 @@ TEST_F(WindowInput, LosingTheFocusLetsGoOfEveryButton) {
     EXPECT_EQ(got[0].button, 0);
 }
 
+TEST_F(WindowInput, F11AndAltEnterToggleFullScreen) {
+    SDL_Window* w = host->window().sdl_window();
+    ASSERT_EQ(sdl->GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+    key(SDLK_F11, KMOD_NONE);
+    EXPECT_TRUE(take().empty());
+    EXPECT_NE(sdl->GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+    key(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(take().empty());  // neither Enter nor a typed character reaches the PC
+    EXPECT_EQ(sdl->GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
 TEST_F(WindowInput, CtrlPauseIsTheBreakKey) {
     key(SDLK_PAUSE, KMOD_LCTRL);
     EXPECT_TRUE(take().empty());

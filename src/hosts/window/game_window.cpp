@@ -1,6 +1,8 @@
 #include "hosts/window/game_window.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace nb::host {
 
@@ -24,6 +26,19 @@ void default_size(const SdlLibrary& sdl, int& width, int& height) {
     height = NOMINAL_HEIGHT * times;
 }
 
+// SDL's video drivers for the displays the environment names, X11 first as SDL has it.
+std::string display_drivers() {
+    std::string drivers;
+    for (const auto& [variable, driver] :
+         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    return drivers;
+}
+
 }  // namespace
 
 bool GameWindow::open(bool full_screen, std::string& error, int width, int height) {
@@ -32,6 +47,17 @@ bool GameWindow::open(bool full_screen, std::string& error, int width, int heigh
     // rectangles sent go to the screen; a GPU texture behind it would send the whole window
     // every time, and on a machine without a GPU its software rasteriser costs most of a core.
     sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only the display systems the environment names: SDL would otherwise end up on one that
+    // shows nothing (offscreen) when none answers. SDL_VIDEODRIVER, when set, still decides.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || *chosen == '\0') {
+        const std::string drivers = display_drivers();
+        if (drivers.empty()) {
+            error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return false;
+        }
+        sdl_.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (!start_sdl_subsystem(sdl_, SDL_INIT_VIDEO, error)) return false;
     if (width <= 0 || height <= 0) default_size(sdl_, width, height);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
