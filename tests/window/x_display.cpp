@@ -125,6 +125,8 @@ WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::str
         dup2(err, 2);
         setenv("DISPLAY", display_.name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        // In the sanitizer build: the libraries below SDL keep some memory to the end.
+        setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" NUMBLITZ_LSAN_SUPPRESSIONS, 1);
         // The speaker plays into a file: sound and the window share SDL in one process.
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", sound_path_.c_str(), 1);
