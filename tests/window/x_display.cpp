@@ -107,7 +107,8 @@ CommandResult XDisplay::run(std::vector<std::string> argv) const {
     return run_command(argv, {{"DISPLAY", name_}});
 }
 
-WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args)
+WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& env)
     : display_(display) {
     char dir_template[] = "/tmp/numblitz-window-XXXXXX";
     const char* dir = mkdtemp(dir_template);
@@ -130,6 +131,7 @@ WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::str
         // The speaker plays into a file: sound and the window share SDL in one process.
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", sound_path_.c_str(), 1);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> argv{NUMBLITZ_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> a = c_argv(argv);

@@ -34,6 +34,7 @@ class XDisplay {
     bool started() const { return !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
     const std::string& error() const { return error_; }
+    pid_t pid() const { return pid_; }  // of Xvfb
     CommandResult run(std::vector<std::string> argv) const;
 
   private:
@@ -57,7 +58,8 @@ struct Capture {
 // output and error into files.
 class WindowProgram {
   public:
-    WindowProgram(const XDisplay& display, const std::vector<std::string>& args);
+    WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {});
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -68,6 +70,7 @@ class WindowProgram {
     // Exit code (128 + signal after a signal), or -1 if it has not ended within `limit`.
     int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
     void signal(int number) const;
+    pid_t pid() const { return pid_; }
     std::string out() const;
     std::string err() const;
 

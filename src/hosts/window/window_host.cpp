@@ -93,6 +93,8 @@ int WindowHost::run(std::vector<Text> arguments, std::string& report, std::strin
             exit_code = e.exit_code;
             stopped_by_program = false;
         }
+        // What was presented last reaches the screen before the window goes.
+        if (damage_pending_) send_to_screen(clock_.now_us());
         window_.close();
     }
     session_.finish();
