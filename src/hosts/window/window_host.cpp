@@ -28,21 +28,23 @@ void on_end_signal(int number) {
     end_signal = number;
 }
 
-// The signals a terminal host answers, answered the same way: SIGINT is the PC's break key,
-// SIGTERM and SIGHUP end the session.
+// The signals a terminal host answers, answered the same way: SIGINT and SIGQUIT are the PC's
+// break key, SIGTERM and SIGHUP end the session.
 class SignalHandlers {
   public:
     SignalHandlers() {
         break_signal = 0;
         end_signal = 0;
         install(SIGINT, on_break_signal, saved_[0]);
-        install(SIGTERM, on_end_signal, saved_[1]);
-        install(SIGHUP, on_end_signal, saved_[2]);
+        install(SIGQUIT, on_break_signal, saved_[1]);
+        install(SIGTERM, on_end_signal, saved_[2]);
+        install(SIGHUP, on_end_signal, saved_[3]);
     }
     ~SignalHandlers() {
         sigaction(SIGINT, &saved_[0], nullptr);
-        sigaction(SIGTERM, &saved_[1], nullptr);
-        sigaction(SIGHUP, &saved_[2], nullptr);
+        sigaction(SIGQUIT, &saved_[1], nullptr);
+        sigaction(SIGTERM, &saved_[2], nullptr);
+        sigaction(SIGHUP, &saved_[3], nullptr);
     }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
@@ -54,7 +56,7 @@ class SignalHandlers {
         sigemptyset(&a.sa_mask);
         sigaction(number, &a, &saved);
     }
-    struct sigaction saved_[3]{};
+    struct sigaction saved_[4]{};
 };
 
 std::uint16_t button_bit(Uint8 button) {
