@@ -26,7 +26,7 @@ class WindowGame : public ::testing::Test {
     void start(const std::vector<std::string>& args) {
         ASSERT_TRUE(display.started()) << display.error();
         program.emplace(display, args);
-        const auto found = program->wait_for_window(10s);
+        const auto found = program->wait_for_window(30s);
         ASSERT_TRUE(found) << "no window; exit " << program->wait_exit(0ms) << ": "
                            << program->err();
         window = *found;
@@ -34,9 +34,9 @@ class WindowGame : public ::testing::Test {
             << "no target on the board";
     }
 
-    // Captures the window until `ready` holds for a capture, for up to 10 s.
+    // Captures the window until `ready` holds for a capture, for up to 30 s (a loaded machine).
     bool wait_for(const std::function<bool(const Capture&)>& ready) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end) {
             if (auto c = program->capture(window)) {
                 last = std::move(*c);

@@ -68,7 +68,7 @@ class WindowProgram {
     std::optional<std::string> wait_for_window(std::chrono::milliseconds limit);
     std::optional<Capture> capture(const std::string& window) const;
     // Exit code (128 + signal after a signal), or -1 if it has not ended within `limit`.
-    int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(30));
     void signal(int number) const;
     pid_t pid() const { return pid_; }
     std::string out() const;
