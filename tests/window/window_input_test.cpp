@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,55 @@ TEST_F(WindowInput, F11AndAltEnterToggleFullScreen) {
     key(SDLK_RETURN, KMOD_LALT);
     EXPECT_TRUE(take().empty());  // neither Enter nor a typed character reaches the PC
     EXPECT_EQ(sdl->GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+TEST_F(WindowInput, SystemPointerHidesOverThePictureOnly) {
+    // 1000 x 540: the picture 720 x 540 in the middle, black bars of 140 either side.
+    sdl->SetWindowSize(host->window().sdl_window(), 1000, 540);
+    window_event(SDL_WINDOWEVENT_SIZE_CHANGED);
+    take();
+    ASSERT_EQ(host->window().picture_place(), (host::Rect{140, 0, 720, 540}));
+    const auto motion = [&](int x) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window_id();
+        e.motion.x = x;
+        e.motion.y = 100;
+        push(e);
+        return take();
+    };
+    const struct {
+        int x;
+        int shown;  // SDL_ShowCursor(SDL_QUERY)
+        int column;
+    } cases[] = {{500, SDL_DISABLE, 20},
+                 {10, SDL_ENABLE, 0},
+                 {141, SDL_DISABLE, 0},
+                 {999, SDL_ENABLE, 39},
+                 {859, SDL_DISABLE, 39}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        const std::vector<SessionInput> got = motion(c.x);
+        EXPECT_EQ(sdl->ShowCursor(SDL_QUERY), c.shown);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].action, SessionInput::Action::motion);
+        EXPECT_EQ(got[0].column, c.column);
+    }
+}
+
+TEST_F(WindowInput, AVisibleCursorBlinksWhileTheHostWaits) {
+    // After the mode set the cursor is visible, an underline at the upper left: its bottom scan
+    // lines in light grey while on, the cell's black background while off.
+    const host::Rect& place = host->window().picture_place();
+    const int x = place.x + 4;
+    const int y = place.y + 15 * place.height / host::PICTURE_HEIGHT - 1;
+    std::set<std::uint32_t> seen;
+    std::vector<SessionInput> out;
+    for (int i = 0; i < 30; ++i) {
+        host->wait_for_input(host::monotonic_us() + 20'000, out);
+        seen.insert(rgb_at(host->window().surface(), x, y));
+    }
+    EXPECT_EQ(seen, (std::set<std::uint32_t>{0x000000, 0xAAAAAA}));
 }
 
 TEST_F(WindowInput, CtrlPauseIsTheBreakKey) {

@@ -100,6 +100,11 @@ void GameWindow::toggle_full_screen() {
     whole_ = true;
 }
 
+void GameWindow::resized() {
+    whole_ = true;
+    if (is_open()) take_surface();
+}
+
 bool GameWindow::take_surface() {
     // The surface goes with every change of the window's size; SDL makes a new one.
     surface_ = sdl_.GetWindowSurface(window_);

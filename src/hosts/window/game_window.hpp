@@ -35,8 +35,11 @@ class GameWindow {
 
     // Shows `changed` rectangles of `frame`; after a resize or exposure, all of it.
     void show(const Frame& frame, const std::vector<Rect>& changed);
-    // The window's size or contents were lost: the next show draws everything.
+    // The window's contents were lost: the next show draws everything.
     void invalidate() { whole_ = true; }
+    // The window has a new size: the picture's new place holds for the pointer at once, and the
+    // next show draws everything.
+    void resized();
 
     // The PC cell under window point (x, y) (SDL's mouse coordinates), and whether the point is
     // over the picture (the system pointer then hides).

@@ -277,7 +277,11 @@ void WindowHost::on_window(const SDL_WindowEvent& w, std::uint64_t read_us,
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
-            window_.invalidate();
+            if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                window_.resized();
+            } else {
+                window_.invalidate();
+            }
             damage_pending_ = true;
             if (clock_.now_us() >= next_frame_us_) send_to_screen(clock_.now_us());
             break;
