@@ -47,6 +47,10 @@ bool GameWindow::open(bool full_screen, std::string& error, int width, int heigh
     // rectangles sent go to the screen; a GPU texture behind it would send the whole window
     // every time, and on a machine without a GPU its software rasteriser costs most of a core.
     sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A press in the window has its release sent to the window anyway (the display's implicit
+    // grab); SDL's own capture would grab the pointer first, a round trip to the display server
+    // before the press is handed over (0.07 ms of the click's delay under Xvfb).
+    sdl_.SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // Only the display systems the environment names: SDL would otherwise end up on one that
     // shows nothing (offscreen) when none answers. SDL_VIDEODRIVER, when set, still decides.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
