@@ -51,7 +51,7 @@ export async function launch() {
   const exited = new Promise((resolve) => chromium.on('exit', resolve));
   let nextId = 1;
   const pending = new Map();
-  const listeners = [];
+  const listeners = [(m) => { if (process.env.NB_DEBUG && (m.method === 'Runtime.exceptionThrown' || m.method === 'Runtime.consoleAPICalled')) console.error(JSON.stringify(m.params).slice(0, 600)); }];
   let buffered = '';
   fromBrowser.on('data', (chunk) => {
     buffered += chunk.toString('utf8');
