@@ -199,7 +199,9 @@ var nbPage = (function () {
     tone.start();
     audio.resume();
   };
-  page.audioTime = () => (audio !== null && audio.state === 'running' ? audio.currentTime : -1);
+  // A context made at the player's first click runs a moment later: its clock stands still until
+  // then, and what was scheduled on it plays from there.
+  page.audioTime = () => (audio !== null && audio.state !== 'closed' ? audio.currentTime : -1);
   page.scheduleTone = (at, hz) => {
     if (page.tones.length < 100000) page.tones.push([at, hz]);
     if (hz > 0) tone.frequency.setValueAtTime(hz, at);
@@ -231,7 +233,11 @@ var nbPage = (function () {
   canvas.addEventListener('pointerdown', (e) => {
     startAudio();
     page.push(KIND.pointerDown, [0, 0, e.button].concat(at(e)), e.timeStamp);
-    canvas.setPointerCapture(e.pointerId);
+    try {
+      canvas.setPointerCapture(e.pointerId);
+    } catch (notCaptured) {
+      // a pointer the browser does not know (an event made by a script)
+    }
     canvas.focus();
     e.preventDefault();
   });
