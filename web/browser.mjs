@@ -14,12 +14,13 @@ import { pathToFileURL } from 'node:url';
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Serves the files of dir on a free port of 127.0.0.1; resolves to { origin, close() }.
-export function serve(dir) {
+// Serves the files of dir on a free port of 127.0.0.1, and each path of `extra` from the file it
+// names; resolves to { origin, close() }.
+export function serve(dir, extra = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     try {
-      const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
+      const body = await readFile(extra[path] || join(dir, path === '/' ? 'index.html' : path));
       response.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'text/html' });
       response.end(body);
     } catch {
@@ -35,7 +36,7 @@ export function serve(dir) {
   });
 }
 
-// Starts Chromium; resolves to { open(url), close() }. A page has evaluate(expr), waitFor(expr,
+// Starts Chromium; resolves to { open(url), close(), pid }. A page has evaluate(expr), waitFor(expr,
 // timeoutMs), screenshot(file), send(method, params) for any DevTools command, close(), and
 // requests: every address it asked for.
 export async function launch() {
@@ -116,7 +117,7 @@ export async function launch() {
     await exited;
     await rm(profile, { recursive: true, force: true });
   }
-  return { open, close };
+  return { open, close, pid: chromium.pid };
 }
 
 // The share of the page's main thread its tasks took over the next `seconds`.

@@ -186,6 +186,15 @@ var nbPage = (function () {
   let soundOn = true;
   const LOUDNESS = 0.08;
   page.tones = [];  // every change scheduled: [audio time in s, hz], for tests
+  // A second of silence lets the audio clock rest (its rendering stops taking a core's time);
+  // the next tone wakes it. Its clock stands still meanwhile, and the schedule takes its offset
+  // afresh after a silence that long.
+  const REST_AFTER_S = 1.0;
+  let restTimer = null;
+  const rest = () => {
+    restTimer = null;
+    if (audio.state === 'running') audio.suspend();
+  };
   const startAudio = () => {
     if (audio !== null || typeof AudioContext === 'undefined') return;
     audio = new AudioContext();
@@ -198,14 +207,23 @@ var nbPage = (function () {
     tone.connect(speaker).connect(volume).connect(audio.destination);
     tone.start();
     audio.resume();
+    restTimer = setTimeout(rest, REST_AFTER_S * 1000);
   };
   // A context made at the player's first click runs a moment later: its clock stands still until
   // then, and what was scheduled on it plays from there.
+  page.audioState = () => (audio !== null ? audio.state : 'none');
   page.audioTime = () => (audio !== null && audio.state !== 'closed' ? audio.currentTime : -1);
   page.scheduleTone = (at, hz) => {
     if (page.tones.length < 100000) page.tones.push([at, hz]);
     if (hz > 0) tone.frequency.setValueAtTime(hz, at);
     speaker.gain.setValueAtTime(hz > 0 ? 1 : 0, at);
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = null;
+    if (hz > 0) {
+      if (audio.state === 'suspended') audio.resume();
+    } else {
+      restTimer = setTimeout(rest, (at - audio.currentTime + REST_AFTER_S) * 1000);
+    }
   };
   const showSound = () => {
     soundButton.textContent = soundOn ? 'Sound: on' : 'Sound: off';

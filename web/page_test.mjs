@@ -237,6 +237,22 @@ test('with the sound off every note still takes its time', async () => {
   assertLengths(lengthsOf(await tones(page), 0, 4), [10, 20, 10]);
 });
 
+test('the audio rests in a silence and the next buzz keeps its lengths', async () => {
+  const page = await open('/');
+  await page.waitFor(BOARD_SHOWN);
+  const { miss } = findTarget(await screenLines(page));
+  await click(page, miss.column, miss.row);
+  await page.waitFor('nbPage.tones.length >= 4');
+  await page.waitFor("nbPage.audioState() === 'suspended'", 5000);
+  await click(page, miss.column, miss.row);
+  await page.waitFor('nbPage.tones.length >= 8');
+  const log = await tones(page);
+  assert.deepEqual(hzOf(log, 4, 4), [523, 0, 261, 0]);
+  assertLengths(lengthsOf(log, 4, 4), [10, 20, 10]);
+  assert.ok(log[4][0] >= log[3][0], JSON.stringify(log));
+  await page.waitFor("nbPage.audioState() === 'running'", 5000);
+});
+
 test('the address gives the command line', async (t) => {
   // [address, what the screen shows]
   const cases = [
