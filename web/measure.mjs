@@ -26,7 +26,7 @@ import { launch, serve } from './browser.mjs';
 const options = Object.fromEntries(process.argv.slice(2).map((a) => a.replace(/^--/, '').split('=')));
 const LOADS = Number(options.loads || 15);
 const CLICKS = Number(options.clicks || 200);
-const IDLE_SECONDS = Number(options['idle-seconds'] || 5);
+const IDLE_SECONDS = Number(options['idle-seconds'] || 8);
 const SITE = fileURLToPath(new URL('../build-web', import.meta.url));
 const REFERENCE = fileURLToPath(new URL('frame_reference.html', import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -106,13 +106,14 @@ function findTarget(lines) {
 const lengthsOf = (log, from, count) =>
   log.slice(from + 1, from + count).map((t, i) => (t[0] - log[from + i][0]) * 1000);
 const hzOf = (log, from, count) => log.slice(from, from + count).map((t) => t[1]);
-// Lengths as the program asked for them. The page's clock moves in steps of 0.1 ms (browsers
-// coarsen performance.now()), and a tune's first note starts by the real clock: it may be a
-// step longer than asked, when the clock moved on between the tone's start and the delay's.
+// Lengths as the program asked for them. A tune's first note starts by the real clock, and its
+// delay starts when the program gets to it: that note may be longer than asked by the time in
+// between (a step or two of the page's clock, which browsers coarsen to 0.1 ms, more on a busy
+// machine). Every later change follows the one before exactly.
 function assertLengths(actual, expected) {
   assert.equal(actual.length, expected.length);
   const off = actual.map((a, i) => [i, a, expected[i]]).filter(([i, a, e]) =>
-    a < e - 0.001 || a > e + (i === 0 ? 0.201 : 0.001));
+    a < e - 0.001 || a > e + (i === 0 ? 1.001 : 0.001));
   assert.deepEqual(off, [], `[index, length, asked]: ${JSON.stringify(actual)}`);
 }
 
@@ -268,6 +269,13 @@ test('the address gives the command line', async (t) => {
       assert.match(await screenText(page), shown);
     });
   }
+});
+
+test('opened as a file, the page says why it cannot run', async () => {
+  const page = await browser.open(`file://${SITE}/index.html`);
+  opened.push(page);
+  await page.waitFor("document.getElementById('status').textContent.includes('served over HTTP')");
+  assert.match(await status(page), /python3 -m http\.server -d build-web/);
 });
 
 test('markup in the address stays text', async () => {
