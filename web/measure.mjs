@@ -141,6 +141,13 @@ async function turnFigures(browser, origin, reference) {
   await page.waitFor(BOARD_SHOWN);
   await sleep(500);
   const silent = await cpuShare(browser);
+  // What of it is the page's own work: its main thread's tasks (its JavaScript and the program).
+  await page.send('Performance.enable');
+  const taskSeconds = async () => (await page.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const tasksBefore = await taskSeconds();
+  await sleep(IDLE_SECONDS * 1000);
+  const mainThread = (await taskSeconds() - tasksBefore) / IDLE_SECONDS;
   const { target, cells } = await board(page);
   const misses = cells.filter((c) => c.number !== target);
   // A miss starts the audio; a second later, in silence, it rests.
@@ -152,6 +159,8 @@ async function turnFigures(browser, origin, reference) {
   console.log(`${'CPU of the reference: 100 waits, 50 frames/s'.padEnd(44)} ` +
               `${(reference * 100).toFixed(2)} % of one core (all Chromium processes)`);
   report('CPU while a turn waits, before any sound', ofReference(silent), '<= 5 %', silent <= 0.05);
+  console.log(`${'  of it the page\'s main thread, its tasks'.padEnd(44)} ` +
+              `${(mainThread * 100).toFixed(2)} % of one core (DevTools TaskDuration)`);
   report('CPU while a turn waits, audio started', ofReference(sounding), '<= 5 %',
          sounding <= 0.05);
 
