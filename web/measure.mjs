@@ -14,8 +14,10 @@
 //                   waits and frames a running time box needs (web/frame_reference.html)
 //   click error     N clicks made through the browser's input (DevTools Input.dispatchMouseEvent)
 //                   on cells that are not the target, 20-120 ms after the last buzz ended: for
-//                   each, the session's clock reading that the program took as the click's time
-//                   less the event's own timeStamp, both on performance.now()'s clock
+//                   each, the time the program's clock reading gave for the click (the page's
+//                   clock gives the event's time to the first reading after a press) less the
+//                   event's own timeStamp, both on performance.now()'s clock; and beside it how
+//                   long after the event that reading was really taken
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -148,6 +150,7 @@ async function turnFigures(browser, origin, reference) {
   const tasksBefore = await taskSeconds();
   await sleep(IDLE_SECONDS * 1000);
   const mainThread = (await taskSeconds() - tasksBefore) / IDLE_SECONDS;
+  await page.send('Performance.disable');
   const { target, cells } = await board(page);
   const misses = cells.filter((c) => c.number !== target);
   // A miss starts the audio; a second later, in silence, it rests.
@@ -174,11 +177,15 @@ async function turnFigures(browser, origin, reference) {
   const clicks = await page.evaluate('nbPage.clicks');
   const errors = clicks.map(([clock, event]) => clock - event);
   const absolute = errors.map(Math.abs);
+  const delivery = clicks.map(([, event, taken]) => taken - event);
   report('click timestamp error', `median ${median(absolute).toFixed(3)} ms, p90 ` +
          `${quantile(absolute, 0.9).toFixed(3)}, max ${Math.max(...absolute).toFixed(3)} ` +
          `(signed ${Math.min(...errors).toFixed(3)} to ${Math.max(...errors).toFixed(3)}; ` +
          `n = ${clicks.length} of ${CLICKS})`, 'median <= 1 ms',
          median(absolute) <= 1 && clicks.length >= CLICKS * 0.9);
+  console.log(`${'  the event handed on to the program after'.padEnd(44)} median ` +
+              `${median(delivery).toFixed(3)} ms, p90 ${quantile(delivery, 0.9).toFixed(3)}, max ` +
+              `${Math.max(...delivery).toFixed(3)} (when the clock reading was really taken)`);
   await page.close();
 }
 

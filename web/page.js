@@ -169,10 +169,11 @@ var nbPage = (function () {
   page.screenText = () =>
     typeof _nb_web_screen_text === 'function' ? UTF8ToString(_nb_web_screen_text()) : '';
 
-  // The program's click timings, for web/measure: [clock reading, event time] in ms each.
+  // The program's click timings, for web/measure: [the time its clock reading gave, the event's
+  // timeStamp, when the reading was taken], in ms on performance.now()'s clock.
   page.clicks = [];
-  page.recordClick = (clockMs, eventMs) => {
-    if (page.clicks.length < 10000) page.clicks.push([clockMs, eventMs]);
+  page.recordClick = (clockMs, eventMs, takenMs) => {
+    if (page.clicks.length < 10000) page.clicks.push([clockMs, eventMs, takenMs]);
   };
 
   // ---- sound: one square wave whose frequency and on/off follow the speaker's changes, each

@@ -188,6 +188,27 @@ test('the cell is found from where the canvas stands and how large it shows', as
   await page.waitFor("nbPage.screenText().includes('y/n?')");
 });
 
+test('a click is timed by its event, however late a busy page hands it on', async () => {
+  const page = await open('/');
+  await page.waitFor(BOARD_SHOWN);
+  const { hit } = findTarget(await screenLines(page));
+  const { x, y } = await cellCentre(page, hit.column, hit.row);
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  // The page's main thread is busy for 300 ms when the click comes.
+  await page.evaluate(`setTimeout(() => {
+    const until = performance.now() + 300;
+    while (performance.now() < until) {}
+  }, 20), true`);
+  await new Promise((r) => setTimeout(r, 100));
+  const at = { x, y, button: 'left', clickCount: 1 };
+  page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...at });
+  page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at });
+  await page.waitFor("nbPage.screenText().includes('y/n?')");
+  const [[reading, event, taken]] = await page.evaluate('nbPage.clicks');
+  assert.ok(taken - event >= 100, `handed on ${taken - event} ms after the event`);
+  assert.ok(Math.abs(reading - event) <= 0.2, `timed ${reading - event} ms after the event`);
+});
+
 test('a click quicker than the program looks still scores; n at the question ends', async () => {
   const page = await open('/');
   await page.waitFor(BOARD_SHOWN);

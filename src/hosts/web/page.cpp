@@ -33,8 +33,8 @@ EM_JS(void, nb_page_bell, (), {
 EM_JS(void, nb_page_mark_first_board, (), {
     nbPage.markFirstBoard();
 });
-EM_JS(void, nb_page_record_click, (double clock_ms, double event_ms), {
-    nbPage.recordClick(clock_ms, event_ms);
+EM_JS(void, nb_page_record_click, (double clock_ms, double event_ms, double taken_ms), {
+    nbPage.recordClick(clock_ms, event_ms, taken_ms);
 });
 EM_JS(void, nb_page_report_exit, (int exit_code), {
     nbPage.reportExit(exit_code);
@@ -108,9 +108,10 @@ void mark_first_board() {
     nb_page_mark_first_board();
 }
 
-void record_click(std::uint64_t clock_us, std::uint64_t event_us) {
+void record_click(std::uint64_t clock_us, std::uint64_t event_us, std::uint64_t taken_us) {
     nb_page_record_click(static_cast<double>(clock_us) / 1000.0,
-                         static_cast<double>(event_us) / 1000.0);
+                         static_cast<double>(event_us) / 1000.0,
+                         static_cast<double>(taken_us) / 1000.0);
 }
 
 void report_exit(int exit_code) {

@@ -55,9 +55,9 @@ void show_console_text(const std::string& utf8);
 void ring_page_bell();
 // The picture last shown is the first full game board: the page notes when it is drawn.
 void mark_first_board();
-// The program took the clock reading at clock_us as the time of a press whose event came at
-// event_us, both on the monotonic clock: kept by the page for web/measure.
-void record_click(std::uint64_t clock_us, std::uint64_t event_us);
+// The program's clock reading that stood for clock_us (and was taken at taken_us) timed a press
+// whose event came at event_us, all on the monotonic clock: kept by the page for web/measure.
+void record_click(std::uint64_t clock_us, std::uint64_t event_us, std::uint64_t taken_us);
 // The program has ended with exit_code.
 void report_exit(int exit_code);
 

@@ -10,28 +10,14 @@
 #include <vector>
 
 #include "devices/text.hpp"
-#include "hosts/common/real_clock.hpp"
 #include "hosts/common/session.hpp"
 #include "hosts/common/text_picture.hpp"
 #include "hosts/web/page.hpp"
+#include "hosts/web/page_clock.hpp"
 #include "hosts/web/web_speaker.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::web {
-
-// The real clock, noting when the program last read the time of day: the reading a press is
-// timed by.
-class PageClock : public host::RealClock {
-  public:
-    pc::LocalTime local_time() override {
-        last_time_of_day_us_ = now_us();
-        return RealClock::local_time();
-    }
-    std::uint64_t last_time_of_day_us() const { return last_time_of_day_us_; }
-
-  private:
-    std::uint64_t last_time_of_day_us_ = 0;
-};
 
 class WebHost : public host::Frontend {
   public:
@@ -71,7 +57,8 @@ class WebHost : public host::Frontend {
     bool board_marked_ = false;
     bool mark_board_ = false;
     bool break_key_ = false;
-    // The program is polling at a key check: a press now is timed by its next clock reading.
+    // The program is polling at a key check: a press now is seen by its next mouse read and
+    // timed by the clock reading just before it.
     bool polling_ = false;
     bool press_pending_ = false;
     std::uint64_t press_us_ = 0;
