@@ -245,9 +245,10 @@ var nbPage = (function () {
     return [Math.floor((e.clientX - box.left) * ratio), Math.floor((e.clientY - box.top) * ratio),
             Math.round(box.width * ratio), Math.round(box.height * ratio)];
   };
-  const shown = () => !canvas.hidden;
-  window.addEventListener('pointermove', (e) => {
-    if (shown()) page.push(KIND.pointerMove, [0, 0, 0].concat(at(e)), e.timeStamp);
+  // Moves over the picture, and anywhere while a button pressed on it is held (the canvas
+  // captures the pointer): the driver's pointer then stays at the picture's edge.
+  canvas.addEventListener('pointermove', (e) => {
+    page.push(KIND.pointerMove, [0, 0, 0].concat(at(e)), e.timeStamp);
   });
   canvas.addEventListener('pointerdown', (e) => {
     startAudio();
