@@ -28,6 +28,10 @@
 namespace nb::bench {
 namespace {
 
+// The locale a player's terminal has: UTF-8, so the picture is drawn with its box-drawing and
+// block characters, not the ASCII stand-ins of other locales.
+constexpr const char* PLAYER_LOCALE = "C.UTF-8";
+
 using test::cell_left;
 using test::cell_top;
 using test::number;
@@ -92,7 +96,7 @@ int target_cell(const PtyTerminal& t) {
 
 // The whole game screen: title, the 16 cells, the target box.
 bool full_game_screen(const PtyTerminal& t) {
-    return target_cell(t) != 0 && t.doubled_text(1).find("NUMBLITZ") != std::string::npos;
+    return target_cell(t) != 0 && t.row_text(1).find("NUMBLITZ") != std::string::npos;
 }
 
 void click_cell(PtyTerminal& t, int cell) {
@@ -209,7 +213,8 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
     if (busy) core.emplace();
     const std::string trace_path = dir + (busy ? "/trace-busy" : "/trace-idle");
     PtyTerminal t(80, 24);
-    t.start_program(s.numblitz, s.game_args, {{"NUMBLITZ_TIMING_TRACE", trace_path}});
+    t.start_program(s.numblitz, s.game_args,
+                    {{"NUMBLITZ_TIMING_TRACE", trace_path}, {"LANG", PLAYER_LOCALE}});
     TraceReader trace(trace_path);
     ClickResult r;
     if (!t.wait_for([&] { return full_game_screen(t); })) {
@@ -338,7 +343,7 @@ struct IdleResult {
 };
 
 IdleResult run_idle(const Settings& s, bool poll_wait) {
-    std::map<std::string, std::string> env;
+    std::map<std::string, std::string> env = {{"LANG", PLAYER_LOCALE}};
     if (!poll_wait) env["NUMBLITZ_POLL_WAIT"] = "off";
     PtyTerminal t(80, 24);
     t.start_program(s.numblitz, s.game_args, env);
@@ -385,7 +390,7 @@ StartResult run_starts(const Settings& s) {
         {
             PtyTerminal t(80, 24);
             const std::uint64_t t0 = now_us();
-            t.start_program(s.numblitz, s.game_args);
+            t.start_program(s.numblitz, s.game_args, {{"LANG", PLAYER_LOCALE}});
             if (t.wait_for([&] { return full_game_screen(t); }, std::chrono::seconds(10))) {
                 r.game_ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
             }
@@ -412,7 +417,9 @@ std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::strin
                                      "--log-file=" + out + ".log", program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     PtyTerminal t(80, 24);
-    t.start_program(s.valgrind, args, env);
+    std::map<std::string, std::string> with_locale = env;
+    with_locale.emplace("LANG", PLAYER_LOCALE);
+    t.start_program(s.valgrind, args, with_locale);
     if (t.wait_exit(std::chrono::seconds(120)) != 0) return std::nullopt;
     std::ifstream in(out);
     std::string line;

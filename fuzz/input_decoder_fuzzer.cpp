@@ -1,9 +1,11 @@
 // Terminal input of any bytes, cut into reads of any size, arriving at any times: the decoder
 // never fails, gives only well-formed events, and what it gives for bytes that arrive together
-// does not depend on how the reads cut them.
+// does not depend on how the reads cut them. A mouse report read one byte at a time, at any
+// gaps, is that report and never typed keys.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/terminal/input_decoder.hpp"
@@ -60,6 +62,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         d.expire(UINT64_MAX / 2, events);
         check(events);
+    }
+
+    // A left click, its bytes far apart as the input's bytes say (up to 2.5 s): the click, and
+    // before it Escape alone when the report's first gap passed the Escape timeout.
+    {
+        const std::string report = "\x1b[<0;12;5M";
+        InputDecoder d;
+        std::vector<InputEvent> events;
+        std::uint64_t now = 0;
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            const auto b = static_cast<std::uint8_t>(report[i]);
+            d.feed(std::span(&b, 1), now, events);
+            const std::uint64_t gap = i < input.size() ? input[i] * 10'000ULL : 0;
+            now += gap;
+            if ((plan & 0x80) != 0) d.expire(now, events);
+        }
+        d.expire(UINT64_MAX / 2, events);
+        const InputEvent click =
+            InputEvent::of_mouse(nb::host::MouseAction::press, nb::host::MouseButton::left, 11, 4);
+        const bool escape_first = events.size() == 2 && events[0] == InputEvent::of_key(27);
+        if (events.empty() || events.back() != click || (events.size() == 2 && !escape_first) ||
+            events.size() > 2) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -1,13 +1,13 @@
 // The program's entry point on Linux: takes the host's own options out of the command line and
 // picks the host that connects the emulated PC to the world: the terminal host when standard
 // input and output are a terminal, otherwise a plain host that prints the reports as text.
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,44 +15,60 @@
 #include "devices/text.hpp"
 #include "hosts/common/cp437.hpp"
 #include "hosts/common/speaker_output.hpp"
+#include "hosts/common/utf8.hpp"
 #include "run/banner.hpp"
 
 #if defined(NUMBLITZ_HAVE_TERMINAL_HOST)
 #include "hosts/terminal/host_options.hpp"
+#include "hosts/terminal/locale_choice.hpp"
 #include "hosts/terminal/plain_host.hpp"
 #include "hosts/terminal/terminal_host.hpp"
+#include "hosts/terminal/terminfo.hpp"
 #endif
 #if defined(NUMBLITZ_HAVE_AUDIO_HOST)
 #include "hosts/audio/speaker_factory.hpp"
+#include "hosts/audio/wav_recorder.hpp"
 #endif
 
 namespace {
 
 #if defined(NUMBLITZ_HAVE_TERMINAL_HOST)
 
-// The terminal host writes UTF-8 whatever the locale says; ncurses counts character widths by
-// the locale, so it must be a UTF-8 one.
-void use_utf8_locale() {
-    std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+// Standard output written whole and flushed; a failure (a full disk, a closed pipe) is reported
+// on standard error, and the exit code then says so.
+int write_standard_output(const std::string& text, int exit_code) {
+    errno = 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) {
+        const int error = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "numblitz: cannot write standard output: %s\n", std::strerror(error));
+        return 1;
     }
+    return exit_code;
 }
 
-std::unique_ptr<nb::host::SpeakerOutput> open_sound(const nb::host::HostOptions& options,
-                                                    bool& failed) {
-    failed = false;
+// The speaker's output and, when a recording was asked for, what went wrong writing it.
+struct Sound {
+    std::unique_ptr<nb::host::SpeakerOutput> output;
+    std::function<std::string()> recording_error = [] { return std::string(); };
+};
+
+// Sets up where the speaker's sound goes; false, with the reason on standard error, when the
+// recording cannot be written.
+bool open_sound(const nb::host::HostOptions& options, Sound& sound) {
 #if defined(NUMBLITZ_HAVE_AUDIO_HOST)
     using namespace nb::host;
     std::string error;
-    auto output = open_speaker_output(options.sound, options.record_sound, error);
+    const WavRecorder* recording = nullptr;
+    sound.output = open_speaker_output(options.sound, options.record_sound, error, &recording);
     if (!error.empty()) std::fprintf(stderr, "numblitz: %s\n", error.c_str());
-    failed = output == nullptr && !options.record_sound.empty();
-    return output;
+    if (recording != nullptr) sound.recording_error = [recording] { return recording->error(); };
+    return sound.output != nullptr || options.record_sound.empty();
 #else
     (void)options;
-    return nullptr;
+    (void)sound;
+    return true;
 #endif
 }
 
@@ -63,10 +79,10 @@ int run(const std::vector<std::string>& raw_arguments) {
         return 2;
     }
     if (options.version) {
-        std::printf("%s %s\n", nb::PROGRAM_NAME.c_str(), nb::PROGRAM_VERSION.c_str());
-        return 0;
+        return write_standard_output(nb::PROGRAM_NAME + " " + nb::PROGRAM_VERSION + "\n", 0);
     }
-    // Arguments are shown as typed where code page 437 has their characters, "?" elsewhere.
+    // Arguments are shown as typed where code page 437 has their characters, and as its stand-in
+    // character elsewhere.
     std::vector<nb::Text> arguments;
     for (const std::string& a : options.program_arguments) {
         arguments.push_back(nb::host::utf8_to_cp437(a));
@@ -82,19 +98,32 @@ int run(const std::vector<std::string>& raw_arguments) {
                        stderr);
             return 1;
         }
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return exit_code;
+        return write_standard_output(text, exit_code);
     }
 
-    use_utf8_locale();
-    bool sound_failed = false;
-    const auto sound = open_sound(options, sound_failed);
-    if (sound_failed) return 1;
-    const char* term = std::getenv("TERM");
-    nb::host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term == nullptr ? "" : term,
-                                sound.get());
+    nb::host::choose_terminal_locale(options.utf8);
+    Sound sound;
+    if (!open_sound(options, sound)) return 1;
+    const char* term_variable = std::getenv("TERM");
+    const std::string term = term_variable == nullptr ? "" : term_variable;
+    nb::host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term, sound.output.get());
     if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
-    return host.run(std::move(arguments));
+    int exit_code = host.run(std::move(arguments));
+    // Without its entry the terminal is taken for one that can neither place the cursor nor
+    // report the mouse, so the game stops at once; this says why.
+    if (term.empty()) {
+        std::fputs("numblitz: TERM is not set; set it to the terminal's type to play\n", stderr);
+    } else if (!host.terminal_known()) {
+        std::fprintf(stderr,
+                     "numblitz: terminfo does not know TERM \"%s\"; set TERM to the terminal's "
+                     "type to play\n",
+                     nb::host::printable(term).c_str());
+    }
+    if (const std::string error = sound.recording_error(); !error.empty()) {
+        std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+        if (exit_code == 0) exit_code = 1;
+    }
+    return exit_code;
 }
 
 #endif

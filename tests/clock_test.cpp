@@ -48,6 +48,10 @@ TEST_F(Clock, WriteElapsedWorkedExamples) {
              Case{{0, 0, 0, 0}, {23, 59, 59, 99}, "ELAPSED: 23:59:59.99"},
              Case{{12, 0, 0, 0}, {12, 0, 0, 0}, "ELAPSED: 00:00:00.00"},
              Case{{12, 0, 0, 1}, {12, 0, 0, 0}, "ELAPSED: 23:59:59.99"},  // a day, less 0.01 s
+             // Differences that come out just short of a whole second as doubles.
+             Case{{0, 0, 30, 7}, {0, 1, 30, 7}, "ELAPSED: 00:01:00.00"},
+             Case{{0, 0, 30, 35}, {0, 1, 30, 35}, "ELAPSED: 00:01:00.00"},
+             Case{{23, 59, 59, 99}, {0, 0, 59, 99}, "ELAPSED: 00:01:00.00"},
          }) {
         start();
         at(c.start[0], c.start[1], c.start[2], c.start[3]);

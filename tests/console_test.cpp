@@ -209,7 +209,7 @@ TEST_F(Console, ReadKeyHoldsBackTheScanCodeOfAnExtendedKeyThroughAFlush) {
 TEST_F(Console, BreakKeyStopsAtTheNextWriteWithCaretC) {
     write_text("ab");
     host.press_break();
-    EXPECT_TRUE(key_pressed() || true);  // a key check is no write: nothing happens
+    EXPECT_EQ(stop_of([] { (void)key_pressed(); }), std::nullopt);  // a key check is no write
     EXPECT_EQ(stop_of([] { write_text("cd"); }), 255);
     EXPECT_EQ(test::row_text(video(), 1), "ab^C");
     EXPECT_EQ(where_x(), 1);

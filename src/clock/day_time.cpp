@@ -35,8 +35,12 @@ double whole_remainder(double a, double b) {
 void write_elapsed(DayTime start) {
     double t = seconds_of_day() - start;
     if (t < 0) t += SECONDS_PER_DAY;  // the run crossed midnight
-    const double hundredths = std::trunc((t - std::trunc(t)) * 100 + 0.5);
-    t = std::trunc(t);
+    // Whole hundredths first, rounded to the nearest: a difference of clock readings is a whole
+    // number of hundredths, but as a double it may fall just short (59.99999999999999 for a
+    // minute), and its fraction alone would round up to 100 without carrying into the seconds.
+    const double all_hundredths = std::trunc(t * 100 + 0.5);
+    const double hundredths = whole_remainder(all_hundredths, 100);
+    t = whole_quotient(all_hundredths, 100);
     const double hours = whole_quotient(t, 3600);
     t = whole_remainder(t, 3600);
     const double minutes = whole_quotient(t, 60);

@@ -38,16 +38,24 @@ bool time_box_behind(double elapsed, double shown_time) {
     return std::fabs(std::round((elapsed - shown_time) * 100)) > 1;
 }
 
+// A number after `blanks` blanks. Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict)
+// about the inlined copy of a literal prefixed to a temporary string.
+Text after_blanks(std::size_t blanks, std::int16_t n) {
+    Text text(blanks, ' ');
+    text += integer_text(n);
+    return text;
+}
+
 // The 16 cells with one blank line and then the number, and the target box.
 void show_turn(std::int16_t target) {
     for (std::int16_t i = 1; i <= CELL_COUNT; ++i) {
         window_clear(i);
         window_write(i, " ");
-        window_write(i, " " + integer_text(board[static_cast<std::size_t>(i - 1)]));
+        window_write(i, after_blanks(1, board[static_cast<std::size_t>(i - 1)]));
     }
     window_clear(WIN_TARGET);
     window_write(WIN_TARGET, " ");
-    window_write(WIN_TARGET, "   " + integer_text(target));
+    window_write(WIN_TARGET, after_blanks(3, target));
 }
 
 }  // namespace

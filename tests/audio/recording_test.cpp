@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -127,6 +128,10 @@ TEST(SpeakerOutput, ARecordingThatCannotBeWrittenIsAnError) {
 }
 
 TEST(SpeakerOutput, WithoutSoundOrRecordingTheSpeakerIsSilent) {
+    // SDL's disk driver would create this file if a sound device opened.
+    const std::string device_file = temp_path("no-sound-device.raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 1);
     std::string error;
     auto output = host::open_speaker_output(false, "", error);
     ASSERT_NE(output, nullptr);
@@ -134,6 +139,7 @@ TEST(SpeakerOutput, WithoutSoundOrRecordingTheSpeakerIsSilent) {
     const pc::SpeakerChange changes[] = {{1000, 440}, {151000, 0}};
     output->changes(changes, 151000);
     output->finish(200000);
+    EXPECT_FALSE(std::filesystem::exists(device_file));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(SoundDevice, TheDiskDriverPlaysTheSameNotes) {
     ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     std::string error;
     auto speaker = host::SdlSpeaker::open(error);
-    if (!speaker) GTEST_SKIP() << "SDL's disk driver does not start: " << error;
+    ASSERT_TRUE(speaker) << "SDL's disk driver does not start: " << error;
     const std::uint32_t rate = speaker->sample_rate();
 
     // Each change reaches the device when the program makes it, as the terminal host hands

@@ -32,10 +32,11 @@ void expect_handed_back(const PtyTerminal& t) {
     EXPECT_TRUE(t.cursor_visible());
 }
 
-// A shell line stands above where the program starts.
+// A shell line stands above where the program starts, in a UTF-8 locale unless `env` says.
 void start_below_prompt(PtyTerminal& t, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env = {}) {
+                        std::map<std::string, std::string> env = {}) {
     t.print("$ numblitz\r\n");
+    env.emplace("LANG", "C.UTF-8");
     t.start(args, env);
 }
 
@@ -68,13 +69,15 @@ TEST(TerminalReports, InvalidSwitchShowsArgumentsOnlyAsGlyphs) {
         const char* argument;
         const char* shown;
     };
-    const std::array<Case, 4> cases = {{
+    const std::array<Case, 5> cases = {{
         {"/X", "Invalid switch /X"},
         // An escape sequence typed on the command line shows as the glyphs of its bytes.
         // (BEL rings the bell, as console output does, and shows nothing.)
         {"/\x1b[2J\x1b]0;t\x07", "Invalid switch /←[2J←]0;t"},
         {"/é½", "Invalid switch /é½"},  // code page 437 has these
-        {"/€✓", "Invalid switch /??"},  // and not these
+        // Not these, nor bytes that are no UTF-8: each stands as the small square.
+        {"/€✓", "Invalid switch /■■"},
+        {"/\xF8\xFF", "Invalid switch /■■"},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -124,9 +127,7 @@ TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
         start_below_prompt(t, {}, {{"TERM", c.term}});
         ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
         expect_handed_back(t);
-        EXPECT_EQ(t.row_text(c.message_row),
-                  "ｈａｒｄｗａｒｅ／ｄｒｉｖｅｒ  ｎｏｔ  ｉｎｓｔａｌｌｅｄ")
-            << t.screen_text();
+        EXPECT_EQ(t.row_text(c.message_row), "hardware/driver not installed") << t.screen_text();
         EXPECT_EQ(t.cursor_row(), c.message_row + 1);
     }
 }
@@ -146,12 +147,11 @@ struct Game {
     bool byte_at_a_time = false;
     std::vector<std::string> args;
 
-    // Starts the game; false if this build has no game yet (the run goes straight to the
-    // farewell).
+    // Starts the game; false if the game screen never came (the run ended first).
     bool start(const std::map<std::string, std::string>& env = {}) {
         start_below_prompt(t, args, env);
         return t.wait_for([&] {
-            return t.exited() || t.doubled_text(3).find("Target:") != std::string::npos;
+            return t.exited() || t.row_text(3).find("Target:") != std::string::npos;
         }) && !t.exited();
     }
     // The number on a grid cell's second interior line.
@@ -186,7 +186,7 @@ TEST(TerminalGame, AFullGameEndsWithTheFarewellBelowThePrompt) {
         SCOPED_TRACE(one_byte ? "one byte at a time" : "whole");
         Game g;
         g.byte_at_a_time = one_byte;
-        if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
         EXPECT_TRUE(g.t.alternate_screen());
         EXPECT_EQ(g.t.mouse_mode(), 2);  // button-event tracking
         EXPECT_FALSE(g.t.cursor_visible());
@@ -221,7 +221,7 @@ TEST(TerminalGame, BackspaceAsDelErasesAtTheQuestion) {
         SCOPED_TRACE(one_byte ? "one byte at a time" : "whole");
         Game g;
         g.byte_at_a_time = one_byte;
-        if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
         g.click_cell(g.target_cell());
         ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") != std::string::npos; }));
         g.t.send("x", one_byte);
@@ -240,6 +240,35 @@ TEST(TerminalGame, BackspaceAsDelErasesAtTheQuestion) {
     }
 }
 
+// Each Alt key in one write, as a terminal sends it (its timing byte by byte is the decoder's
+// own test).
+TEST(TerminalGame, AltKeysNeitherEndTheTurnNorTypeAtTheQuestion) {
+    Game g;
+    ASSERT_TRUE(g.start()) << g.t.screen_text();
+    const int cell = g.target_cell();
+    ASSERT_NE(cell, 0) << g.t.screen_text();
+    // Alt+A, Alt+1 and Alt+]: Escape with a key right behind it.
+    for (const char* alt : {"\x1b"
+                            "a",
+                            "\x1b"
+                            "1",
+                            "\x1b]"})
+        g.t.send(alt);
+    EXPECT_FALSE(g.t.wait_for([&] { return g.t.exited(); }, std::chrono::milliseconds(300)));
+    g.click_cell(cell);
+    ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") != std::string::npos; }))
+        << g.t.screen_text();
+    g.t.send(
+        "\x1b"
+        "x");
+    g.t.send("n");
+    ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?n") != std::string::npos; }))
+        << g.t.screen_text();
+    g.t.send("\r");
+    EXPECT_EQ(g.t.wait_exit(), 0);
+    expect_handed_back(g.t);
+}
+
 TEST(TerminalGame, SignalsEndTheGame) {
     // The break key (its "^C" goes into the time box, where the console's line end scrolls it
     // away), and the end of the session.
@@ -256,7 +285,7 @@ TEST(TerminalGame, SignalsEndTheGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
         Game g;
-        if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
         ASSERT_NE(g.target_cell(), 0);
         g.t.signal(c.signal);
         EXPECT_EQ(g.t.wait_exit(), c.exit_code) << g.t.screen_text();
@@ -266,7 +295,7 @@ TEST(TerminalGame, SignalsEndTheGame) {
 
 TEST(TerminalGame, ACrashHandsTheTerminalBack) {
     Game g;
-    if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+    ASSERT_TRUE(g.start()) << g.t.screen_text();
     ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
     g.t.signal(SIGSEGV);
     EXPECT_EQ(g.t.wait_exit(), 128 + SIGSEGV);
@@ -275,7 +304,7 @@ TEST(TerminalGame, ACrashHandsTheTerminalBack) {
 
 TEST(TerminalGame, AClosedTerminalEndsTheProcessAtOnce) {
     Game g;
-    if (!g.start()) GTEST_SKIP() << "this build has no game yet";
+    ASSERT_TRUE(g.start()) << g.t.screen_text();
     ASSERT_NE(g.target_cell(), 0);
     g.t.hang_up();
     EXPECT_NE(g.t.wait_exit(std::chrono::seconds(1)), -1);
@@ -285,25 +314,23 @@ TEST(TerminalGame, ASmallTerminalShowsANoticeUntilEnlarged) {
     Game g;
     g.t.resize(60, 20);
     start_below_prompt(g.t, {});
-    if (!g.t.wait_for([&] { return g.t.exited() || g.t.contains("Please enlarge"); }) ||
-        g.t.exited()) {
-        GTEST_SKIP() << "this build has no game yet";
-    }
+    ASSERT_TRUE(g.t.wait_for([&] { return g.t.exited() || g.t.contains("Please enlarge"); }) &&
+                !g.t.exited())
+        << g.t.screen_text();
     EXPECT_TRUE(g.t.contains("to at least 40 x 24."));
     g.t.resize(80, 24);
     g.t.signal(SIGWINCH);
-    EXPECT_TRUE(g.t.wait_for([&] {
-        return g.t.doubled_text(3).find("Target:") != std::string::npos;
-    })) << g.t.screen_text();
+    EXPECT_TRUE(g.t.wait_for([&] { return g.t.row_text(3).find("Target:") != std::string::npos; }))
+        << g.t.screen_text();
     g.t.send("\x1b");
     EXPECT_EQ(g.t.wait_exit(), 0);
 }
 
-TEST(TerminalGame, StartWithoutTheGameGivesTheFarewell) {
-    // With or without the game: Escape ends it, then the farewell follows the prompt.
+TEST(TerminalGame, EscapeAtOnceGivesTheFarewell) {
+    // Escape at the first turn ends the game; the farewell follows the prompt.
     Game g;
-    const bool game = g.start();
-    if (game) g.t.send("\x1b");
+    ASSERT_TRUE(g.start()) << g.t.screen_text();
+    g.t.send("\x1b");
     ASSERT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
     expect_handed_back(g.t);
     EXPECT_EQ(g.t.row_text(0), "$ numblitz");

@@ -9,13 +9,13 @@
 
 namespace nb::test {
 
-// PC cells (0-based) of the doubled picture as text: fullwidth forms read as their ASCII
-// letters, anything else outside ASCII as "#".
+// PC cells (0-based) of the doubled picture as text: the terminal columns they cover, two to a
+// cell (text stands together in them, not one character to a cell), anything outside ASCII as
+// "#".
 inline std::string pc_text(const PtyTerminal& t, int column, int row, int count) {
     std::string out;
-    for (int c = column; c < column + count; ++c) {
-        char32_t ch = t.cell(c * 2, row).ch;
-        if (ch >= 0xFF01 && ch <= 0xFF5E) ch = ch - 0xFF01 + 0x21;
+    for (int x = column * 2; x < (column + count) * 2; ++x) {
+        const char32_t ch = t.cell(x, row).ch;
         out += ch < 0x80 ? static_cast<char>(ch) : '#';
     }
     return out;

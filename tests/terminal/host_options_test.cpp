@@ -23,11 +23,39 @@ TEST(HostOptions, HelpBecomesTheHelpSwitchWhereItStood) {
     EXPECT_TRUE(parse_host_options({"--version"}).version);
 }
 
-TEST(HostOptions, FreeMemoryMustBeANumberOfBytes) {
+TEST(HostOptions, BadValuesAreErrors) {
     for (const char* bad :
          {"--free-memory=", "--free-memory=12k", "--free-memory=-1", "--free-memory=99999999999"}) {
         const HostOptions o = parse_host_options({bad});
         EXPECT_FALSE(o.error.empty()) << bad;
+    }
+    EXPECT_EQ(parse_host_options({"--record-sound="}).error,
+              "--record-sound takes the name of a file to write");
+}
+
+// A value typed on the command line is shown in a message with its control characters and its
+// bytes that are no UTF-8 escaped: nothing of it reaches the terminal as a control sequence.
+TEST(HostOptions, MessagesShowValuesEscaped) {
+    struct Case {
+        std::string value;
+        std::string shown;
+    };
+    for (const Case& c : {
+             Case{"12k", "12k"},
+             Case{"\x1b[2J\x1b]0;t\x07", "\\x1B[2J\\x1B]0;t\\x07"},
+             Case{"a\nb\rc\x7f", "a\\x0Ab\\x0Dc\\x7F"},
+             Case{"\xC2\x9B"
+                  "31m",
+                  "\\xC2\\x9B31m"},  // C1 CSI, as UTF-8
+             Case{"\x9B"
+                  "31m\xFF",
+                  "\\x9B31m\\xFF"},  // bytes that are no UTF-8
+             Case{"é½€", "é½€"},
+         }) {
+        const HostOptions o = parse_host_options({"--free-memory=" + c.value});
+        EXPECT_EQ(o.error, "--free-memory takes a number of bytes from 0 to 4294967295, not \"" +
+                               c.shown + "\"")
+            << c.shown;
     }
 }
 

@@ -25,6 +25,9 @@ E key(std::uint8_t code) {
 E ext(Scan s) {
     return E::of_key(0, sc(s));
 }
+E alt(std::uint8_t scan) {
+    return E::of_key(0, scan);
+}
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -64,11 +67,35 @@ const std::vector<Case>& cases() {
         {"ctrl-space gives nothing", std::string(1, '\0'), {}},
         {"lone escape", "\x1b", {key(27)}},
         {"two escapes", "\x1b\x1b", {key(27), key(27)}},
-        {"escape then a letter", "\x1bx", {key(27), key('x')}},
+        {"Alt+letter, either case",
+         "\x1b"
+         "x\x1b"
+         "A\x1bq",
+         {alt(0x2D), alt(0x1E), alt(0x10)}},
+        {"Alt+digit and its shifted character",
+         "\x1b"
+         "1\x1b!\x1b"
+         "0\x1b=",
+         {alt(0x78), alt(0x78), alt(0x81), alt(0x83)}},
+        {"Alt+punctuation", "\x1b;\x1b/\x1b`\x1b{", {alt(0x27), alt(0x35), alt(0x29), alt(0x1A)}},
+        {"Alt+Enter, Alt+Backspace, Alt+Tab",
+         "\x1b\r\x1b\x7f\x1b\t",
+         {alt(0x1C), alt(0x0E), alt(0xA5)}},
+        // The PC's 0/1Bh would read as Escape at its second code.
+        {"Alt+] gives nothing", "\x1b]\x1b}", {}},
+        {"Alt with a key the PC has no Alt code for", "\x1b \x1bé", {key(' '), key(0x82)}},
+        {"Alt+O when nothing follows", "\x1bO", {alt(0x18)}},
         {"UTF-8 that code page 437 has", "é½░", {key(0x82), key(0xAB), key(0xB0)}},
         {"UTF-8 it lacks is dropped", "€a✓", {key('a')}},
         {"broken UTF-8 is dropped", "\xC3(\xE2\x82", {key('(')}},
         {"overlong UTF-8 is dropped", "\xC0\xAF\xE0\x80\xAFz", {key('z')}},
+        {"surrogates and values past U+10FFFF are dropped",
+         "\xED\xA0\x80\xF4\x90\x80\x80y",
+         {key('y')}},
+        {"F5 to FF start nothing",
+         "\xF5\xF8\xFB"
+         "a\xFE\xFF",
+         {key('a')}},
         {"cursor keys, CSI and SS3",
          "\x1b[A\x1bOB\x1b[C\x1bOD",
          {ext(Scan::up), ext(Scan::down), ext(Scan::right), ext(Scan::left)}},
@@ -131,35 +158,68 @@ TEST(InputDecoder, EscapeWaitsForItsTimeout) {
     EXPECT_FALSE(d.waiting());
 }
 
-TEST(InputDecoder, ABytePastTheEscapeTimeoutIsAKeyOfItsOwn) {
+// Bytes fed at the given times (µs), then left to time out.
+struct Timed {
+    std::uint64_t at_us;
+    std::string bytes;
+};
+std::vector<E> timed(const std::vector<Timed>& reads) {
     InputDecoder d({}, 25'000, 500'000);
     std::vector<E> out;
-    d.feed(bytes_of("\x1b"), 0, out);
-    d.feed(bytes_of("[A"), 30'000, out);
-    EXPECT_EQ(out, (std::vector<E>{key(27), key('['), key('A')}));
+    for (const Timed& r : reads) d.feed(bytes_of(r.bytes), r.at_us, out);
+    d.expire(reads.back().at_us + 10'000'000, out);
+    return out;
 }
 
-TEST(InputDecoder, AMouseReportCutByTheLineIsNotTyped) {
+TEST(InputDecoder, EscapeAndAKeyTooLateAreTwoKeys) {
+    EXPECT_EQ(timed({{0, "\x1b"}, {30'000, "a"}}), (std::vector<E>{key(27), key('a')}));
+    EXPECT_EQ(timed({{0, "\x1b"}, {24'999, "a"}}), std::vector<E>{alt(0x1E)});
+    EXPECT_EQ(timed({{0, "\x1b"}, {30'000, "[A"}}), (std::vector<E>{key(27), key('['), key('A')}));
+}
+
+// A mouse report cut into single bytes, each read far apart: whatever the gap, its tail never
+// becomes keys. Where the gap after ESC passes the Escape timeout, Escape is given (it cannot be
+// told from a lone Escape) and the report still follows.
+TEST(InputDecoder, AMouseReportCutAnywhereIsNeverTyped) {
+    const E click = E::of_mouse(A::press, B::left, 11, 4);
+    for (const std::string report : {"\x1b[<0;12;5M", "\x1b[M +%"}) {
+        const E expected = report[2] == '<' ? click : E::of_mouse(A::press, B::left, 10, 4);
+        for (const std::uint64_t gap_us : {1'000ULL, 30'000ULL, 600'000ULL, 60'000'000ULL}) {
+            std::vector<Timed> reads;
+            for (std::size_t i = 0; i < report.size(); ++i) {
+                reads.push_back({i * gap_us, report.substr(i, 1)});
+            }
+            std::vector<E> want{expected};
+            if (gap_us > 25'000) want.insert(want.begin(), key(27));
+            EXPECT_EQ(timed(reads), want) << "gap " << gap_us << " us, report " << report.substr(1);
+        }
+    }
+    // Cut once, the two pieces far apart, wherever the cut falls.
+    const std::string report = "\x1b[<0;12;5M";
+    for (std::size_t cut = 1; cut < report.size(); ++cut) {
+        const auto events = timed({{0, report.substr(0, cut)}, {5'000'000, report.substr(cut)}});
+        const std::vector<E> want =
+            cut == 1 ? std::vector<E>{key(27), click} : std::vector<E>{click};
+        EXPECT_EQ(events, want) << "cut after " << cut << " bytes";
+    }
+}
+
+TEST(InputDecoder, ABracketTypedAfterALoneEscapeIsAKey) {
+    EXPECT_EQ(timed({{0, "\x1b"}, {30'000, "["}, {40'000, "y"}}),
+              (std::vector<E>{key(27), key('['), key('y')}));
+}
+
+TEST(InputDecoder, AnUnfinishedReportWaitsAndEndsAtAByteNoSequenceHolds) {
     InputDecoder d({}, 25'000, 500'000);
     std::vector<E> out;
     d.feed(bytes_of("\x1b[<0;1"), 0, out);
-    d.expire(100'000, out);  // past the Escape timeout, inside the sequence timeout
-    d.feed(bytes_of("2;5M"), 100'000, out);
-    EXPECT_EQ(out, std::vector<E>{E::of_mouse(A::press, B::left, 11, 4)});
-    // One that never ends is dropped whole.
-    out.clear();
-    d.feed(bytes_of("\x1b[<0;1"), 1'000'000, out);
-    d.expire(1'500'000, out);
+    EXPECT_EQ(d.deadline_us(), std::nullopt);
+    d.expire(3'600'000'000, out);
     EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(d.waiting());
+    d.feed(bytes_of("\ry"), 3'600'000'000, out);
+    EXPECT_EQ(out, (std::vector<E>{key(13), key('y')}));
     EXPECT_FALSE(d.waiting());
-}
-
-TEST(InputDecoder, EscapeAndBracketTypedAreBothKeys) {
-    InputDecoder d({}, 25'000, 500'000);
-    std::vector<E> out;
-    d.feed(bytes_of("\x1b["), 0, out);
-    d.expire(500'000, out);
-    EXPECT_EQ(out, (std::vector<E>{key(27), key('[')}));
 }
 
 TEST(InputDecoder, TerminalKeyStringsComeFirst) {
@@ -170,15 +230,22 @@ TEST(InputDecoder, TerminalKeyStringsComeFirst) {
     EXPECT_EQ(out, (std::vector<E>{ext(Scan::f1), ext(Scan::f12)}));
 }
 
-// Inputs the fuzzer once found troublesome stay decodable.
+// Inputs the fuzzer once found troublesome: well-formed events, the same whether the bytes come
+// whole or one at a time.
 TEST(InputDecoder, FuzzRegressions) {
     const std::filesystem::path dir(NUMBLITZ_FUZZ_REGRESSIONS);
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no regression inputs";
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename() == ".keep") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string data((std::istreambuf_iterator<char>(in)), {});
-        (void)whole(data);
-        (void)bytewise(data);
+        const std::vector<E> events = whole(data);
+        EXPECT_EQ(bytewise(data), events) << entry.path();
+        for (const E& e : events) {
+            if (e.kind == E::Kind::key) {
+                EXPECT_NE(e.key.code == 0, e.key.scan == 0) << entry.path();
+            }
+        }
     }
 }
 

@@ -84,6 +84,33 @@ TEST(PlainLines, ReplaysTheJournalAtTheTerminalsCursor) {
     }
 }
 
+TEST(PlainLines, ARowWiderThanTheTerminalWrapsOntoTheNextLines) {
+    TermCaps caps = test_caps();
+    caps.auto_margins = true;
+    caps.eat_newline = true;
+    // Five PC columns on a terminal of two: "abcde" on three lines, then the next row below.
+    std::vector<pc::ScreenEvent> events;
+    for (int c = 0; c < 5; ++c) events.push_back(put(c, 0, static_cast<char>('a' + c)));
+    events.push_back(cursor(0, 1));
+    events.push_back(put(0, 1, 'z'));
+    events.push_back(put(3, 0, 'D'));  // back up into the wrapped row
+    PlainLines lines(caps, 0x07, 2);
+    lines.anchor(0, 0);
+    std::string out;
+    lines.replay(events, out);
+    EXPECT_EQ(out, "\rab\r\ncd\r\ne\r\nz<up><up>D");
+}
+
+TEST(PlainLines, ColoursEndBeforeEveryLineEnd) {
+    const TermCaps caps = test_caps();
+    PlainLines lines(caps, 0x07, 80);
+    lines.anchor(0, 0);
+    std::string out;
+    lines.replay(std::vector{put(0, 0, 'y', 0x0E), cursor(0, 1), put(0, 1, 'n', 0x0E)}, out);
+    lines.finish(out);
+    EXPECT_EQ(out, "\r<0><f11><g0>y<0>\r\n<0><f11><g0>n<0>");
+}
+
 TEST(PlainLines, ScreenAsText) {
     pc::VideoAdapter v;
     v.set_mode(pc::MODE_80X25_COLOUR);
@@ -98,7 +125,7 @@ TEST(PlainLines, ScreenAsText) {
     v.set_mode(pc::MODE_40X25_COLOUR);
     v.set_cell(0, 0, pc::Cell{0xC9, 0x07});
     v.set_cell(1, 0, pc::Cell{'7', 0x07});
-    EXPECT_EQ(screen_lines(v, nullptr, 0x07, true), "╔═７\n");
+    EXPECT_EQ(screen_lines(v, nullptr, 0x07, true), " ╔7\n");
 }
 
 }  // namespace

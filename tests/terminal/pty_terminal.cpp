@@ -256,9 +256,16 @@ std::string PtyTerminal::doubled_text(int row) const {
 
 std::string PtyTerminal::screen_text() const {
     std::string out = "\n";
-    for (int r = 0; r < rows_; ++r) out += "|" + row_text(r) + "\n";
+    // Each piece appended on its own: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal
+    // prefixed to a temporary string.
+    const auto add_row = [&out](const std::string& text) {
+        out += '|';
+        out += text;
+        out += '\n';
+    };
+    for (int r = 0; r < rows_; ++r) add_row(row_text(r));
     out += "as the 40-column picture:\n";
-    for (int r = 0; r < rows_; ++r) out += "|" + doubled_text(r) + "\n";
+    for (int r = 0; r < rows_; ++r) add_row(doubled_text(r));
     return out;
 }
 
@@ -279,6 +286,43 @@ int PtyTerminal::cursor_row() const {
     VTermPos p{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
     return p.row;
+}
+
+bool PtyTerminal::wait_recording(const std::function<bool()>& done, std::string& bytes,
+                                 std::chrono::milliseconds timeout) {
+    const auto take = [&] {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            output_bytes_ += static_cast<std::uint64_t>(n);
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        }
+    };
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pollfd fd{master_, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0) take();
+        if (!exited_ && child_ > 0) {
+            int status = 0;
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                exited_ = true;
+                exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                take();
+            }
+        }
+        if (done()) return true;
+        if (exited_ || std::chrono::steady_clock::now() >= end) return done();
+    }
+}
+
+void PtyTerminal::claim_size(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+    kill(child_, SIGWINCH);
 }
 
 }  // namespace nb::test

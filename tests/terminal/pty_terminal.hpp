@@ -82,6 +82,13 @@ class PtyTerminal {
     // libvterm's callbacks.
     void set_property(int property, int value);
 
+    // As wait_for, and every byte the program writes meanwhile is added to `bytes` too.
+    bool wait_recording(const std::function<bool()>& done, std::string& bytes,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Tells the program the terminal has this size, while libvterm keeps its own (a size too
+    // large for it to hold), and sends SIGWINCH.
+    void claim_size(int columns, int rows);
+
   private:
     // Feeds libvterm everything the program has written so far.
     void drain();

@@ -13,8 +13,10 @@ namespace {
 std::unique_ptr<SpeakerOutput> open_device(bool sound_on) {
 #if NUMBLITZ_HAVE_SDL_AUDIO
     if (sound_on) {
-        std::string why_not;  // no device is no error: the game runs silently
-        if (auto speaker = SdlSpeaker::open(why_not)) return speaker;
+        return std::make_unique<DeviceOnFirstChange>([]() -> std::unique_ptr<SpeakerOutput> {
+            std::string why_not;  // no device is no error: the game runs silently
+            return SdlSpeaker::open(why_not);
+        });
     }
 #else
     (void)sound_on;
@@ -25,11 +27,14 @@ std::unique_ptr<SpeakerOutput> open_device(bool sound_on) {
 }  // namespace
 
 std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::string& record_path,
-                                                   std::string& error) {
-    std::unique_ptr<SpeakerOutput> recorder;
+                                                   std::string& error,
+                                                   const WavRecorder** recording) {
+    std::unique_ptr<WavRecorder> recorder;
+    if (recording != nullptr) *recording = nullptr;
     if (!record_path.empty()) {
         recorder = WavRecorder::open(record_path, error);
         if (!recorder) return nullptr;
+        if (recording != nullptr) *recording = recorder.get();
     }
     std::unique_ptr<SpeakerOutput> device = open_device(sound_on);
     if (!recorder) return device;

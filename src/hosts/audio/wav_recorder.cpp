@@ -1,10 +1,14 @@
 #include "hosts/audio/wav_recorder.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "hosts/common/utf8.hpp"
 
 namespace nb::host {
 
@@ -28,16 +32,43 @@ void put_tag(std::uint8_t*& at, const char (&tag)[5]) {
     at += 4;
 }
 
+// While the recording is written, a file size limit (ulimit -f) makes the write fail with EFBIG,
+// which is reported, instead of ending the process with SIGXFSZ.
+class FileSizeSignalIgnored {
+  public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        restore_ = ::sigaction(SIGXFSZ, &ignore, &saved_) == 0;
+    }
+    ~FileSizeSignalIgnored() {
+        if (restore_) ::sigaction(SIGXFSZ, &saved_, nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+  private:
+    struct sigaction saved_ {};
+    bool restore_ = false;
+};
+
+std::string cannot_write(const std::string& path, int error_number) {
+    return "cannot write " + printable(path) + ": " + std::strerror(error_number);
+}
+
 }  // namespace
 
 std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = cannot_write(path, errno);
         return nullptr;
     }
     std::unique_ptr<WavRecorder> recorder(new WavRecorder(file, path));
     recorder->write_header();
+    // The header goes out at once: a file that takes nothing is found before the run.
+    if (recorder->error_.empty()) recorder->flush();
     if (!recorder->error_.empty()) {
         error = recorder->error_;
         return nullptr;
@@ -103,9 +134,14 @@ void WavRecorder::render_to(std::uint64_t position) {
 
 void WavRecorder::write(const void* data, std::size_t bytes) {
     if (file_ == nullptr || !error_.empty()) return;
-    if (std::fwrite(data, 1, bytes, file_) != bytes) {
-        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-    }
+    const FileSizeSignalIgnored no_signal;
+    if (std::fwrite(data, 1, bytes, file_) != bytes) error_ = cannot_write(path_, errno);
+}
+
+void WavRecorder::flush() {
+    if (file_ == nullptr || !error_.empty()) return;
+    const FileSizeSignalIgnored no_signal;
+    if (std::fflush(file_) != 0) error_ = cannot_write(path_, errno);
 }
 
 void WavRecorder::write_header() {
@@ -127,24 +163,20 @@ void WavRecorder::write_header() {
     put_tag(at, "data");
     put_u32(at, data);
     const long end = data_bytes_ == 0 ? 0 : std::ftell(file_);
-    if (std::fseek(file_, 0, SEEK_SET) != 0) {
-        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    const FileSizeSignalIgnored no_signal;  // fseek writes out what is buffered
+    if (end < 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+        error_ = cannot_write(path_, errno);
         return;
     }
     write(header.data(), header.size());
-    if (end > 0 && std::fseek(file_, end, SEEK_SET) != 0) {
-        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-    }
+    if (end > 0 && std::fseek(file_, end, SEEK_SET) != 0) error_ = cannot_write(path_, errno);
 }
 
 void WavRecorder::close() {
     if (file_ == nullptr) return;
-    if (std::fflush(file_) != 0 && error_.empty()) {
-        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-    }
-    if (std::fclose(file_) != 0 && error_.empty()) {
-        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-    }
+    const FileSizeSignalIgnored no_signal;
+    if (std::fflush(file_) != 0 && error_.empty()) error_ = cannot_write(path_, errno);
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = cannot_write(path_, errno);
     file_ = nullptr;
 }
 

@@ -38,6 +38,7 @@ class WavRecorder final : public SpeakerOutput {
     std::uint64_t position_of(std::uint64_t time_us) const;
     void render_to(std::uint64_t position);
     void write(const void* data, std::size_t bytes);
+    void flush();
     void write_header();
     void close();
 

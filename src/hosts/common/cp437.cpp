@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "hosts/common/utf8.hpp"
+
 namespace nb::host {
 
 namespace {
@@ -102,43 +104,19 @@ std::string cp437_to_utf8(std::string_view text) {
     return out;
 }
 
-std::string utf8_to_cp437(std::string_view utf8, char missing) {
+std::string utf8_to_cp437(std::string_view utf8, char stand_in) {
     std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int length = 1;
-        char32_t ch = lead;
-        if (lead >= 0xF0 && lead < 0xF8) {
-            length = 4;
-            ch = lead & 0x07U;
-        } else if (lead >= 0xE0) {
-            length = lead < 0xF0 ? 3 : 1;
-            ch = lead & 0x0FU;
-        } else if (lead >= 0xC2) {
-            length = 2;
-            ch = lead & 0x1FU;
-        } else if (lead >= 0x80) {
-            length = 0;  // a continuation byte or an overlong lead: malformed
-        }
-        bool good = length > 0 && i + static_cast<std::size_t>(length) <= utf8.size();
-        for (int k = 1; good && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0U) != 0x80U) good = false;
-            ch = (ch << 6) | (next & 0x3FU);
-        }
-        if (!good) {
-            out += missing;
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(length);
-        if (ch < 0x20 || ch == 0x7F) {
-            out += static_cast<char>(ch);  // control characters stay themselves
-        } else if (const auto code = unicode_to_cp437(ch)) {
+    while (!utf8.empty()) {
+        const Utf8Char c = decode_utf8(utf8);
+        utf8.remove_prefix(c.length);
+        if (c.kind != Utf8Char::Kind::character) {
+            out += stand_in;
+        } else if (c.ch < 0x20 || c.ch == 0x7F) {
+            out += static_cast<char>(c.ch);  // control characters stay themselves
+        } else if (const auto code = unicode_to_cp437(c.ch)) {
             out += static_cast<char>(*code);
         } else {
-            out += missing;
+            out += stand_in;
         }
     }
     return out;

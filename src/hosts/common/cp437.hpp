@@ -22,8 +22,13 @@ void append_utf8(std::string& out, char32_t ch);
 // A code page 437 text shown as UTF-8, every byte as its glyph.
 std::string cp437_to_utf8(std::string_view text);
 
-// UTF-8 as code page 437: characters the code page has become their codes, others `missing`.
-// Malformed bytes count as characters the code page lacks.
-std::string utf8_to_cp437(std::string_view utf8, char missing = '?');
+// What stands for a character code page 437 lacks, and for bytes that are no UTF-8: 254, the
+// small square. It is no character the command line gives a meaning to ("/", "?", "h", "H"),
+// no letter that case folding changes, and no control code.
+constexpr char CP437_STAND_IN = static_cast<char>(0xFE);
+
+// UTF-8 as code page 437: characters the code page has become their codes, control characters
+// stay themselves, every other character and every invalid sequence becomes one `stand_in`.
+std::string utf8_to_cp437(std::string_view utf8, char stand_in = CP437_STAND_IN);
 
 }  // namespace nb::host

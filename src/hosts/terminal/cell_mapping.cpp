@@ -1,6 +1,8 @@
 #include "hosts/terminal/cell_mapping.hpp"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "hosts/common/cp437.hpp"
 
@@ -28,64 +30,239 @@ constexpr std::array<int, 16> CGA_IN_256 = {
     231,  // 15 white         #FFFFFF
 };
 
+constexpr std::array<int, 16> CGA_RGB = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// PC colours.
+constexpr int BLACK = 0;
+constexpr int GREEN = 2;
+constexpr int CYAN = 3;
+constexpr int RED = 4;
+constexpr int MAGENTA = 5;
+constexpr int BROWN = 6;
+constexpr int LIGHT_GREY = 7;
+constexpr int YELLOW = 14;
+constexpr int WHITE = 15;
+
+// The colours an ANSI palette shows light: no dark text needs to change on them.
+bool light_in_ansi(int pc_colour) {
+    return pc_colour == LIGHT_GREY || pc_colour == 10 || pc_colour == 11 || pc_colour == YELLOW ||
+           pc_colour == WHITE;
+}
+
+// With 8 or 16 colours: the background's colour, then the text's on it (see style_of).
+std::pair<int, int> legible_pair(int fg, int bg) {
+    const int base = bg & 7;
+    if (base == BROWN) bg = (bg & 8) | RED;
+    if (light_in_ansi(fg) && (base == GREEN || base == CYAN || base == LIGHT_GREY)) fg = BLACK;
+    if (fg == YELLOW && base == MAGENTA) fg = WHITE;
+    return {fg, bg};
+}
+
 // The PC orders colour bits blue 1, green 2, red 4; ANSI orders them red 1, green 2, blue 4.
 int ansi_of(int pc_colour) {
     return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2) | (pc_colour & 8);
 }
 
-// What reaches the right edge of a box-drawing glyph: nothing, a single or a double line.
-enum class RightArm : std::uint8_t { none, single, twin };
+// The lines of a box-drawing glyph (code page 437, 0xB3-0xDA) that reach each edge of its cell:
+// 0 none, 1 a single line, 2 a double line.
+struct Arms {
+    std::uint8_t up, down, left, right;
+};
 
-RightArm right_arm(std::uint8_t code) {
-    switch (code) {
-        case 0xC0:
-        case 0xC1:
-        case 0xC2:
-        case 0xC3:
-        case 0xC4:
-        case 0xC5:  // └ ┴ ┬ ├ ─ ┼
-        case 0xC7:
-        case 0xD0:
-        case 0xD2:
-        case 0xD3:
-        case 0xD6:
-        case 0xD7:  // ╟ ╨ ╥ ╙ ╓ ╫
-        case 0xDA:  // ┌
-            return RightArm::single;
-        case 0xC6:
-        case 0xC8:
-        case 0xC9:
-        case 0xCA:
-        case 0xCB:
-        case 0xCC:  // ╞ ╚ ╔ ╩ ╦ ╠
-        case 0xCD:
-        case 0xCE:
-        case 0xCF:
-        case 0xD1:
-        case 0xD4:
-        case 0xD5:  // ═ ╬ ╧ ╤ ╘ ╒
-        case 0xD8:  // ╪
-            return RightArm::twin;
-        default:
-            return RightArm::none;
+constexpr std::array<Arms, 0xDA - 0xB3 + 1> LINE_ARMS = {{
+    //  up down left right
+    {1, 1, 0, 0},  // B3 │
+    {1, 1, 1, 0},  // B4 ┤
+    {1, 1, 2, 0},  // B5 ╡
+    {2, 2, 1, 0},  // B6 ╢
+    {0, 2, 1, 0},  // B7 ╖
+    {0, 1, 2, 0},  // B8 ╕
+    {2, 2, 2, 0},  // B9 ╣
+    {2, 2, 0, 0},  // BA ║
+    {0, 2, 2, 0},  // BB ╗
+    {2, 0, 2, 0},  // BC ╝
+    {2, 0, 1, 0},  // BD ╜
+    {1, 0, 2, 0},  // BE ╛
+    {0, 1, 1, 0},  // BF ┐
+    {1, 0, 0, 1},  // C0 └
+    {1, 0, 1, 1},  // C1 ┴
+    {0, 1, 1, 1},  // C2 ┬
+    {1, 1, 0, 1},  // C3 ├
+    {0, 0, 1, 1},  // C4 ─
+    {1, 1, 1, 1},  // C5 ┼
+    {1, 1, 0, 2},  // C6 ╞
+    {2, 2, 0, 1},  // C7 ╟
+    {2, 0, 0, 2},  // C8 ╚
+    {0, 2, 0, 2},  // C9 ╔
+    {2, 0, 2, 2},  // CA ╩
+    {0, 2, 2, 2},  // CB ╦
+    {2, 2, 0, 2},  // CC ╠
+    {0, 0, 2, 2},  // CD ═
+    {2, 2, 2, 2},  // CE ╬
+    {1, 0, 2, 2},  // CF ╧
+    {2, 0, 1, 1},  // D0 ╨
+    {0, 1, 2, 2},  // D1 ╤
+    {0, 2, 1, 1},  // D2 ╥
+    {2, 0, 0, 1},  // D3 ╙
+    {1, 0, 0, 2},  // D4 ╘
+    {0, 1, 0, 2},  // D5 ╒
+    {0, 2, 0, 1},  // D6 ╓
+    {2, 2, 1, 1},  // D7 ╫
+    {1, 1, 2, 2},  // D8 ╪
+    {1, 0, 1, 0},  // D9 ┘
+    {0, 1, 0, 1},  // DA ┌
+}};
+
+bool is_line(std::uint8_t code) {
+    return code >= 0xB3 && code <= 0xDA;
+}
+
+Arms arms_of(std::uint8_t code) {
+    return LINE_ARMS[static_cast<std::size_t>(code - 0xB3)];
+}
+
+bool is_block(std::uint8_t code) {
+    return (code >= 0xB0 && code <= 0xB2) || (code >= 0xDB && code <= 0xDF);
+}
+
+bool is_blank(std::uint8_t code) {
+    return code == 0 || code == ' ' || code == 0xFF;
+}
+
+// Text: a glyph that is neither blank, nor a line, nor a block.
+bool is_text(std::uint8_t code) {
+    return !is_blank(code) && !is_line(code) && !is_block(code);
+}
+
+// Whether a line glyph stands in the left half of its doubled cell.
+enum class Half : std::uint8_t { left, right, both };
+
+Half half_of(Arms a) {
+    if (a.left != 0 && a.right != 0) return Half::both;
+    if (a.right != 0) return Half::right;
+    return Half::left;
+}
+
+// A purely vertical line takes the half of the glyph that ends it: the nearest line glyph above
+// (then below) that is not purely vertical and that it joins.
+Half vertical_half(const pc::VideoAdapter& video, int column, int row) {
+    for (const int step : {-1, 1}) {
+        for (int r = row + step; r >= 0 && r < video.rows(); r += step) {
+            const std::uint8_t code = video.cell(column, r).ch;
+            if (!is_line(code)) break;
+            const Arms a = arms_of(code);
+            if ((step < 0 ? a.down : a.up) == 0) break;
+            if (a.left == 0 && a.right == 0) continue;
+            const Half h = half_of(a);
+            return h == Half::both ? Half::left : h;
+        }
     }
+    return Half::left;
 }
 
 constexpr char32_t FULL_BLOCK = U'\u2588';
-constexpr char32_t FULLWIDTH_OFFSET = 0xFF01 - 0x21;  // "!" U+0021 -> "！" U+FF01
+
+// A horizontal line of the weight of arm `weight`.
+char32_t horizontal(std::uint8_t weight) {
+    return cp437_to_unicode(weight == 2 ? 0xCD : 0xC4);
+}
+
+// One PC cell that is not text, as its two halves.
+void doubled_cell(const pc::VideoAdapter& video, int column, int row, char32_t* out) {
+    const std::uint8_t code = video.cell(column, row).ch;
+    const char32_t glyph = cp437_to_unicode(code);
+    out[0] = U' ';
+    out[1] = U' ';
+    if (is_line(code)) {
+        const Arms a = arms_of(code);
+        Half h = half_of(a);
+        if (a.left == 0 && a.right == 0) h = vertical_half(video, column, row);
+        if (h == Half::right) {
+            out[1] = glyph;
+        } else {
+            out[0] = glyph;
+            if (h == Half::both) out[1] = horizontal(a.right);
+        }
+        return;
+    }
+    switch (code) {
+        case 0xDD:  // ▌ the cell's left half
+            out[0] = FULL_BLOCK;
+            return;
+        case 0xDE:  // ▐ the cell's right half
+            out[1] = FULL_BLOCK;
+            return;
+        default:
+            break;
+    }
+    if (is_block(code)) {
+        out[0] = glyph;
+        out[1] = glyph;
+    } else if (!is_blank(code)) {
+        out[0] = glyph;
+    }
+}
+
+// A run of text: cells [first, first + length) of a row.
+struct Run {
+    int first = 0;
+    int length = 0;
+};
+
+// The text runs of a row, left to right.
+std::vector<Run> text_runs(const pc::VideoAdapter& video, int row) {
+    std::vector<Run> runs;
+    const int columns = video.columns();
+    for (int c = 0; c < columns;) {
+        const pc::Cell start = video.cell(c, row);
+        if (!is_text(start.ch)) {
+            ++c;
+            continue;
+        }
+        // The run goes on over blanks in its attribute as long as more text follows them.
+        int end = c + 1;  // one past the run's last text cell
+        for (int next = end; next < columns && video.cell(next, row).attr == start.attr; ++next) {
+            const std::uint8_t code = video.cell(next, row).ch;
+            if (is_text(code)) {
+                end = next + 1;
+            } else if (!is_blank(code)) {
+                break;
+            }
+        }
+        runs.push_back({c, end - c});
+        c = end;
+    }
+    return runs;
+}
+
+// The terminal column, from the row's left edge, of a run's first character: where the PC
+// shows it.
+int run_start(const Run& run) {
+    return run.first * 2;
+}
 
 }  // namespace
 
-ColourDepth colour_depth_for(int colours) {
+ColourDepth colour_depth_for(int colours, bool truecolor) {
+    if (colours >= 0x1000000 || (truecolor && colours >= 8)) return ColourDepth::direct;
     if (colours >= 256) return ColourDepth::palette256;
     if (colours >= 16) return ColourDepth::sixteen;
     if (colours >= 8) return ColourDepth::eight;
     return ColourDepth::none;
 }
 
+int cga_rgb(int pc_colour) {
+    return CGA_RGB[static_cast<std::size_t>(pc_colour & 15)];
+}
+
 int terminal_colour(int pc_colour, ColourDepth depth) {
     pc_colour &= 15;
     switch (depth) {
+        case ColourDepth::direct:
+            return RGB_COLOUR | cga_rgb(pc_colour);
         case ColourDepth::palette256:
             return CGA_IN_256[static_cast<std::size_t>(pc_colour)];
         case ColourDepth::sixteen:
@@ -101,7 +278,7 @@ int terminal_colour(int pc_colour, ColourDepth depth) {
 TermStyle style_of(std::uint8_t attr, bool blink_mode, ColourDepth depth,
                    std::optional<std::uint8_t> default_attr) {
     TermStyle s;
-    const int fg = attr & 0x0F;
+    int fg = attr & 0x0F;
     int bg = (attr >> 4) & 0x07;
     if ((attr & 0x80) != 0) {
         if (blink_mode) {
@@ -111,7 +288,11 @@ TermStyle style_of(std::uint8_t attr, bool blink_mode, ColourDepth depth,
         }
     }
     if (default_attr && attr == *default_attr) return s;
+    if (depth == ColourDepth::eight || depth == ColourDepth::sixteen) {
+        std::tie(fg, bg) = legible_pair(fg, bg);
+    }
     switch (depth) {
+        case ColourDepth::direct:
         case ColourDepth::palette256:
         case ColourDepth::sixteen:
             s.fg = terminal_colour(fg, depth);
@@ -134,32 +315,46 @@ char32_t single_glyph(std::uint8_t code) {
     return cp437_to_unicode(code);
 }
 
-DoubledGlyph doubled_glyph(std::uint8_t code) {
-    if (code > 0x20 && code < 0x7F) return {static_cast<char32_t>(code) + FULLWIDTH_OFFSET, 0};
-    const char32_t glyph = cp437_to_unicode(code);
-    switch (right_arm(code)) {
-        case RightArm::single:
-            return {glyph, cp437_to_unicode(0xC4)};
-        case RightArm::twin:
-            return {glyph, cp437_to_unicode(0xCD)};
-        case RightArm::none:
-            break;
+std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row) {
+    std::vector<char32_t> out(static_cast<std::size_t>(video.columns() * 2), U' ');
+    for (int c = 0; c < video.columns(); ++c) {
+        if (!is_text(video.cell(c, row).ch)) {
+            doubled_cell(video, c, row, &out[static_cast<std::size_t>(c * 2)]);
+        }
     }
-    switch (code) {
-        case 0xB0:
-        case 0xB1:
-        case 0xB2:  // ░ ▒ ▓
-        case 0xDB:
-        case 0xDC:
-        case 0xDF:  // █ ▄ ▀
-            return {glyph, glyph};
-        case 0xDD:
-            return {FULL_BLOCK, U' '};  // ▌ the cell's left half
-        case 0xDE:
-            return {U' ', FULL_BLOCK};  // ▐ the cell's right half
-        default:
-            return {glyph, U' '};
+    for (const Run& run : text_runs(video, row)) {
+        const int start = run_start(run);
+        for (int i = 0; i < run.length; ++i) {
+            const std::uint8_t code = video.cell(run.first + i, row).ch;
+            out[static_cast<std::size_t>(start + i)] =
+                is_blank(code) ? U' ' : cp437_to_unicode(code);
+        }
     }
+    return out;
+}
+
+int doubled_column(const pc::VideoAdapter& video, int row, int column) {
+    if (row < 0 || row >= video.rows()) return column * 2;
+    for (const Run& run : text_runs(video, row)) {
+        if (column >= run.first && column <= run.first + run.length) {
+            return run_start(run) + (column - run.first);
+        }
+    }
+    return column * 2;
+}
+
+std::vector<std::string> size_notice(int columns, int rows, int pc_columns, int pc_rows) {
+    const auto size = [](int c, int r) { return std::to_string(c) + " x " + std::to_string(r); };
+    std::vector<std::string> lines = {
+        "Please enlarge the terminal",
+        "to at least " + size(pc_columns, std::min(pc_rows, SMALLEST_ROWS)) + ".",
+    };
+    if (pc_columns < 80) {
+        lines.push_back("From " + size(pc_columns * 2, SMALLEST_ROWS) +
+                        ": cells two columns wide.");
+    }
+    lines.push_back("Now " + size(columns, rows) + ".");
+    return lines;
 }
 
 Layout layout_for(int terminal_columns, int terminal_rows, int pc_columns, int pc_rows) {

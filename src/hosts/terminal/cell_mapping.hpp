@@ -5,21 +5,34 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/video.hpp"
 
 namespace nb::host {
 
-// What the terminal can show of colour, from its terminfo "colors".
+// What the terminal can show of colour, from its terminfo "colors" and COLORTERM.
 enum class ColourDepth : std::uint8_t {
     none,        // monochrome: reverse video for a coloured background, bold for bright text
     eight,       // ANSI 0-7: bold for bright text, backgrounds lose their bright bit
     sixteen,     // ANSI 0-15
-    palette256,  // xterm's 256 colours: the CGA palette itself
+    palette256,  // xterm's 256 colours: the nearest entries to the CGA palette
+    direct,      // 24-bit colour: the CGA palette itself
 };
 
-ColourDepth colour_depth_for(int colours);
+// `truecolor`: COLORTERM says "truecolor" or "24bit". An entry with 2^24 colours is direct.
+ColourDepth colour_depth_for(int colours, bool truecolor = false);
+
+// A 24-bit colour in a TermStyle: this flag over 0xRRGGBB.
+inline constexpr int RGB_COLOUR = 0x1000000;
+
+// The CGA palette, 0xRRGGBB for PC colours 0-15.
+int cga_rgb(int pc_colour);
 
 // The terminal colour that shows PC colour 0-15 (blue 1, green 2, red 4, bright 8). With
-// eight colours the bright bit is left to bold; with none there is no colour (-1).
+// eight colours the bright bit is left to bold; with none there is no colour (-1); in direct
+// colour it is RGB_COLOUR | 0xRRGGBB.
 int terminal_colour(int pc_colour, ColourDepth depth);
 
 // How a cell's attribute looks on the terminal. A colour of -1 is the terminal's default.
@@ -35,23 +48,43 @@ struct TermStyle {
 // The attribute byte (bits 0-3 foreground, 4-6 background, 7 blink or bright background as
 // `blink_mode` says). With `default_attr` set, that attribute shows in the terminal's own
 // default colours (the start colours of the host's own screen).
+//
+// With 8 and 16 colours the mapping is chosen for legibility, not likeness: the ANSI colours of
+// terminals differ most from CGA's where CGA is dark and they are light (xterm's colour 3 is
+// yellow, not brown; its colour 7 nearly white, not grey; green and cyan bright). So brown
+// backgrounds show as red; light text (light grey, light green, light cyan, yellow, white) on
+// green, cyan or light grey shows black; yellow on magenta shows white. Every pair the game
+// shows then reads at least as well (contrast up to 4.5:1, WCAG's level for text) in xterm's
+// and in the VGA palette (the Linux console's) as in 256 colours.
 TermStyle style_of(std::uint8_t attr, bool blink_mode, ColourDepth depth,
                    std::optional<std::uint8_t> default_attr = std::nullopt);
+
+// The lines of the notice that a terminal too small for the PC's screen shows instead: what
+// it takes and what each size gives.
+std::vector<std::string> size_notice(int columns, int rows, int pc_columns, int pc_rows);
 
 // What one PC cell shows in a single terminal column.
 char32_t single_glyph(std::uint8_t code);
 
-// What one PC cell shows across two terminal columns in the doubled 40-column mode. Text
-// (codes 33-126) takes its fullwidth form, one character two columns wide, so numbers and words
-// read as the PC showed them (second = 0). A glyph whose line reaches the cell's right edge
-// carries it across the second half (═ ╔ ╚ give ═ there; ║ ╗ ╝ a blank), so frames stay
-// unbroken; blocks that fill the cell fill both halves.
-struct DoubledGlyph {
-    char32_t first = U' ';
-    char32_t second = U' ';  // 0: `first` is two columns wide
-    friend bool operator==(const DoubledGlyph&, const DoubledGlyph&) = default;
-};
-DoubledGlyph doubled_glyph(std::uint8_t code);
+// A PC row in the doubled 40-column mode, two terminal columns to a cell, drawn with the
+// characters every monospace font has (code page 437's repertoire, one column each):
+// - Text (every glyph but blanks, lines and blocks) stands together: a run of text cells in one
+//   attribute, the blanks between its words included, keeps its characters side by side from where
+//   the PC shows its first one, the first half of its cell ("12" reads as twelve, and what is
+//   typed grows to the right in place); the rest of the run's doubled span is blank.
+// - A line glyph stands in the half where its lines meet the cell's edges, and a horizontal line
+//   carries on across the other half: "╔" and "╚" take the right half, "╗" and "╝" the left, "═"
+//   and "╦" both. A vertical line ("║") takes the half of the corner or junction that ends it
+//   above or below, so a frame sits tight and symmetrical around its interior, half a column
+//   from it on either side, as on the PC's screen.
+// - Blocks that fill the cell fill both halves; the half blocks "▌" and "▐" fill one half.
+// The result has 2 x columns characters.
+std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row);
+
+// The terminal column (from the row's left edge) that stands for PC column `column` of `row`
+// in the doubled mode: a cell of a text run, or the one right after a run (where a typed
+// character appears next), follows the run's characters.
+int doubled_column(const pc::VideoAdapter& video, int row, int column);
 
 // Where the PC's screen stands on the terminal. The PC's row 25 is blank on every screen the
 // program shows, so 24 terminal rows are enough: the last PC row is left out then.

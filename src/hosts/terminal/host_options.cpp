@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "hosts/common/utf8.hpp"
+
 namespace nb::host {
 
 namespace {
@@ -23,9 +25,12 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
             o.program_arguments.emplace_back("/?");
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--utf8") {
+            o.utf8 = true;
         } else if (a == "--no-sound") {
             o.sound = false;
         } else if (take_value(a, "--record-sound=", value)) {
+            if (value.empty()) o.error = "--record-sound takes the name of a file to write";
             o.record_sound = value;
         } else if (take_value(a, "--free-memory=", value)) {
             std::uint32_t bytes = 0;
@@ -33,7 +38,7 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
                 std::from_chars(value.data(), value.data() + value.size(), bytes);
             if (ec != std::errc() || end != value.data() + value.size()) {
                 o.error = "--free-memory takes a number of bytes from 0 to 4294967295, not \"" +
-                          value + "\"";
+                          printable(value) + "\"";
             } else {
                 o.free_memory = bytes;
             }

@@ -14,6 +14,7 @@ struct HostOptions {
     bool sound = true;                         // --no-sound turns it off
     std::string record_sound;                  // --record-sound=FILE
     std::optional<std::uint32_t> free_memory;  // --free-memory=BYTES
+    bool utf8 = false;                         // --utf8: UTF-8 output whatever the locale says
     std::vector<std::string> program_arguments;
     std::string error;  // what was wrong, if anything
 };

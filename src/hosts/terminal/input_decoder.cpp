@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "hosts/common/cp437.hpp"
+#include "hosts/common/utf8.hpp"
 
 namespace nb::host {
 
@@ -69,6 +70,51 @@ constexpr std::array<FinalKey, 10> FINAL_KEYS = {{
     {'R', Scan::f3},
     {'S', Scan::f4},
 }};
+
+// Alt with a key: the character a terminal sends after ESC, and the scan code a PC's keyboard
+// BIOS gives (with code 0). With Alt held, Shift makes no difference: both characters of a key
+// name the same scan code.
+struct AltKey {
+    char plain;
+    char shifted;
+    std::uint8_t scan;
+};
+// A PC gives 0/1Bh for Alt+], whose second code a turn would take for Escape: it gives nothing.
+constexpr std::uint8_t NO_ALT_KEY = 0;
+
+// Escape "[" and Escape "O" start sequences, so Alt+[ and Alt+O come only as far as a sequence
+// lets them (Alt+O when nothing follows).
+// clang-format off
+constexpr std::array<AltKey, 50> ALT_KEYS = {{
+    {'1', '!', 0x78}, {'2', '@', 0x79}, {'3', '#', 0x7A}, {'4', '$', 0x7B}, {'5', '%', 0x7C},
+    {'6', '^', 0x7D}, {'7', '&', 0x7E}, {'8', '*', 0x7F}, {'9', '(', 0x80}, {'0', ')', 0x81},
+    {'-', '_', 0x82}, {'=', '+', 0x83},
+    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13}, {'t', 'T', 0x14},
+    {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19},
+    {'[', '{', 0x1A}, {']', '}', NO_ALT_KEY},                               // enhanced keyboard
+    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22},
+    {'h', 'H', 0x23}, {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26},
+    {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29}, {'\\', '|', 0x2B}, // enhanced keyboard
+    {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F}, {'b', 'B', 0x30},
+    {'n', 'N', 0x31}, {'m', 'M', 0x32},
+    {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},                   // enhanced keyboard
+    {'\r', '\n', 0x1C},                                                     // Enter, enhanced
+    {'\x7f', '\x08', 0x0E},                                                 // Backspace, enhanced
+    {'\t', '\t', 0xA5},                                                     // Tab, enhanced
+}};
+// clang-format on
+
+std::optional<std::uint8_t> alt_scan(std::uint8_t byte) {
+    for (const AltKey& k : ALT_KEYS) {
+        if (byte == static_cast<std::uint8_t>(k.plain) ||
+            byte == static_cast<std::uint8_t>(k.shifted)) {
+            return k.scan;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::uint8_t ALT_O_SCAN = 0x18;
 
 // Linux console F1-F5: ESC [ [ A to ESC [ [ E.
 constexpr std::array<Scan, 5> LINUX_CONSOLE_F_KEYS = {Scan::f1, Scan::f2, Scan::f3, Scan::f4,
@@ -145,46 +191,60 @@ void InputDecoder::feed(std::span<const std::uint8_t> bytes, std::uint64_t now_u
 }
 
 std::optional<std::uint64_t> InputDecoder::deadline_us() const {
-    if (pending_.empty()) return std::nullopt;
-    return last_byte_us_ + (state_ == State::escape ? escape_timeout_us_ : sequence_timeout_us_);
+    switch (state_) {
+        case State::escape:
+            return last_byte_us_ + escape_timeout_us_;
+        case State::ss3:
+        case State::utf8:
+            return last_byte_us_ + sequence_timeout_us_;
+        case State::ground:
+        case State::csi:
+        case State::x10:
+        case State::skip:
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void InputDecoder::expire(std::uint64_t now_us, std::vector<InputEvent>& out) {
     const auto deadline = deadline_us();
     if (!deadline || now_us < *deadline) return;
-    if (state_ == State::escape) {
-        out.push_back(InputEvent::of_key(ESC));
-    } else if ((state_ == State::csi || state_ == State::ss3) && pending_.size() == 2) {
-        // Escape and then "[" or "O", typed: both keys.
-        out.push_back(InputEvent::of_key(ESC));
-        out.push_back(InputEvent::of_key(static_cast<std::uint8_t>(pending_[1])));
-    }
-    // Anything longer is the unfinished rest of a sequence, never text someone typed.
+    const State timed_out = state_;
+    const std::size_t length = pending_.size();
     reset();
+    if (timed_out == State::escape) {
+        out.push_back(InputEvent::of_key(ESC));
+        after_lone_escape_ = true;
+    } else if (timed_out == State::ss3 && length == 2) {
+        out.push_back(InputEvent::of_key(0, ALT_O_SCAN));  // Alt+Shift+O, typed
+    }
+    // Anything else is the unfinished rest of a sequence or character, never text.
 }
 
 void InputDecoder::take(std::uint8_t b, std::vector<InputEvent>& out) {
+    const bool after_lone_escape = after_lone_escape_;
+    after_lone_escape_ = false;
     switch (state_) {
         case State::ground:
+            if (after_lone_escape && b == '[') {
+                // Perhaps a mouse report whose Escape came too late: the next byte tells.
+                pending_ = "\x1b[";
+                state_ = State::csi;
+                report_tail_ = true;
+                return;
+            }
             ground_byte(b, out);
             return;
         case State::escape:
-            if (b == '[') {
-                pending_ += '[';
-                state_ = State::csi;
-            } else if (b == 'O') {
-                pending_ += 'O';
-                state_ = State::ss3;
-            } else if (b == ESC) {
-                out.push_back(InputEvent::of_key(ESC));  // a second ESC starts afresh
-            } else {
-                // Escape, then a key (what Alt+key sends): both keys.
-                out.push_back(InputEvent::of_key(ESC));
-                reset();
-                ground_byte(b, out);
-            }
+            escape_byte(b, out);
             return;
         case State::csi:
+            if (report_tail_ && pending_.size() == 2 && b != '<' && b != 'M') {
+                reset();
+                out.push_back(InputEvent::of_key('['));  // a "[" typed after the Escape
+                take(b, out);
+                return;
+            }
             if (pending_ == "\x1b[" && b == 'M') {
                 pending_ += 'M';
                 state_ = State::x10;
@@ -221,12 +281,12 @@ void InputDecoder::take(std::uint8_t b, std::vector<InputEvent>& out) {
             if (pending_.size() == 6) finish_x10(out);
             return;
         case State::utf8:
-            if ((b & 0xC0) == 0x80) {
-                pending_ += static_cast<char>(b);
-                if (pending_.size() == utf8_length_) finish_utf8(out);
-            } else {
+            pending_ += static_cast<char>(b);
+            if (decode_utf8(pending_).kind == Utf8Char::Kind::invalid) {
                 reset();  // a broken character is dropped; the byte counts on its own
                 take(b, out);
+            } else if (pending_.size() == utf8_length_) {
+                finish_utf8(out);
             }
             return;
         case State::skip:
@@ -252,12 +312,32 @@ void InputDecoder::ground_byte(std::uint8_t b, std::vector<InputEvent>& out) {
         // Ctrl+Space: a PC gives no character for it (code 0 would announce an extended key).
     } else if (b < 0x80) {
         out.push_back(InputEvent::of_key(b));  // text, and Ctrl+letter as its control code
-    } else if (b >= 0xC2 && b <= 0xF4) {
+    } else if (utf8_length(b) > 1) {
         pending_.assign(1, static_cast<char>(b));
-        utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        utf8_length_ = utf8_length(b);
         state_ = State::utf8;
     }
     // Any other byte cannot start a UTF-8 character: dropped.
+}
+
+void InputDecoder::escape_byte(std::uint8_t b, std::vector<InputEvent>& out) {
+    if (b == '[') {
+        pending_ += '[';
+        state_ = State::csi;
+    } else if (b == 'O') {
+        pending_ += 'O';
+        state_ = State::ss3;
+    } else if (b == ESC) {
+        out.push_back(InputEvent::of_key(ESC));  // a second ESC starts afresh
+    } else if (const auto alt = alt_scan(b)) {
+        reset();
+        if (*alt != NO_ALT_KEY) out.push_back(InputEvent::of_key(0, *alt));
+    } else {
+        // Alt with a key the PC gives no Alt code for (a space, a control key, a character
+        // beyond ASCII): the key alone.
+        reset();
+        ground_byte(b, out);
+    }
 }
 
 bool InputDecoder::match_terminal_key(const std::string& seq, std::vector<InputEvent>& out) {
@@ -348,17 +428,11 @@ void InputDecoder::finish_x10(std::vector<InputEvent>& out) {
 }
 
 void InputDecoder::finish_utf8(std::vector<InputEvent>& out) {
-    const auto lead = static_cast<std::uint8_t>(pending_[0]);
-    char32_t ch = lead & (utf8_length_ == 2 ? 0x1FU : utf8_length_ == 3 ? 0x0FU : 0x07U);
-    for (std::size_t i = 1; i < pending_.size(); ++i) {
-        ch = (ch << 6) | (static_cast<std::uint8_t>(pending_[i]) & 0x3FU);
-    }
-    const std::size_t length = utf8_length_;
+    const Utf8Char c = decode_utf8(pending_);
     reset();
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
-    if (ch < SMALLEST[length] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return;
-    if (const auto code = unicode_to_cp437(ch)) out.push_back(InputEvent::of_key(*code));
+    // Overlong forms, surrogates and values past U+10FFFF are not characters: dropped whole.
+    if (c.kind != Utf8Char::Kind::character) return;
+    if (const auto code = unicode_to_cp437(c.ch)) out.push_back(InputEvent::of_key(*code));
 }
 
 std::vector<InputEvent> decode_all(std::span<const std::uint8_t> bytes) {

@@ -5,6 +5,16 @@
 // strings from terminfo on top. It does no I/O and reads no clock: the caller says when bytes
 // arrived and when time has passed, so a lone Escape is told from the start of a sequence by a
 // timeout the tests can step over without sleeping.
+//
+// Escape with a character right behind it (inside the Escape timeout) is what a terminal sends
+// for Alt and that key; it becomes the PC's Alt key, an extended key, never Escape.
+//
+// Once ESC [ has come, the decoder waits for the rest of the sequence for as long as it takes:
+// a mouse report that the line cuts into pieces, however far apart, is never typed. The wait
+// ends at the sequence's final byte, at a byte no sequence holds (a control or non-ASCII byte,
+// which then counts on its own) or at the length limit. After a lone Escape has been given, a
+// "[" that comes next and is followed by "<" or "M" is the rest of a mouse report whose Escape
+// came too late; the report is decoded.
 #pragma once
 
 #include <cstdint>
@@ -91,7 +101,7 @@ class InputDecoder {
   public:
     // A lone Escape becomes the Escape key once this long has passed without a next byte.
     static constexpr std::uint64_t ESCAPE_TIMEOUT_US = 25'000;
-    // An unfinished sequence (a mouse report cut in two by the line, say) is given up after this.
+    // Escape O, or a UTF-8 character begun, is given up (as Alt+O, or dropped) after this.
     static constexpr std::uint64_t SEQUENCE_TIMEOUT_US = 500'000;
     // A sequence longer than this is no sequence the decoder knows; it is skipped to its end.
     static constexpr std::size_t MAX_SEQUENCE_BYTES = 32;
@@ -113,15 +123,16 @@ class InputDecoder {
     enum class State : std::uint8_t {
         ground,  // no bytes wait
         escape,  // ESC seen
-        csi,     // ESC [ and parameters so far
+        csi,     // ESC [ and parameters so far; no time limit
         ss3,     // ESC O
-        x10,     // ESC [ M and up to two of its three bytes
+        x10,     // ESC [ M and up to two of its three bytes; no time limit
         utf8,    // a UTF-8 lead byte and some continuation bytes
-        skip,    // an overlong or broken sequence: bytes are dropped up to its final byte
+        skip,    // an overlong sequence: bytes are dropped up to its final byte; no time limit
     };
 
     void take(std::uint8_t byte, std::vector<InputEvent>& out);
     void ground_byte(std::uint8_t byte, std::vector<InputEvent>& out);
+    void escape_byte(std::uint8_t byte, std::vector<InputEvent>& out);
     void finish_csi(std::vector<InputEvent>& out);
     void finish_ss3(std::uint8_t final_byte, std::vector<InputEvent>& out);
     void finish_x10(std::vector<InputEvent>& out);
@@ -130,6 +141,7 @@ class InputDecoder {
     void reset() {
         state_ = State::ground;
         pending_.clear();
+        report_tail_ = false;
     }
 
     std::vector<KeyString> terminal_keys_;
@@ -139,6 +151,8 @@ class InputDecoder {
     std::string pending_;
     std::size_t utf8_length_ = 0;
     std::uint64_t last_byte_us_ = 0;
+    bool after_lone_escape_ = false;  // the last thing given was an Escape that timed out
+    bool report_tail_ = false;        // pending_ is "ESC [" standing for a "[" after that Escape
 };
 
 // Every event of `bytes` fed at time 0 and then left to time out; a convenience for tests and

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cwchar>
+#include <cstdlib>
+#include <string>
 
 #include "hosts/common/cp437.hpp"
 #include "hosts/terminal/tty.hpp"
@@ -24,8 +25,8 @@ attr_t attributes_of(const TermStyle& s) {
     return a;
 }
 
-// A change of no more cells than this goes past ncurses.
-constexpr std::size_t MOST_CELLS_WRITTEN_DIRECTLY = 32;
+// A change of no more terminal cells than this goes past ncurses.
+constexpr std::size_t MOST_CELLS_WRITTEN_DIRECTLY = 64;
 
 std::string cap(const char* name) {
     const char* s = tigetstr(name);
@@ -33,17 +34,35 @@ std::string cap(const char* name) {
     return s;
 }
 
-void put(int row, int column, char32_t ch, attr_t attrs, int pair) {
-    std::array<wchar_t, 2> text = {static_cast<wchar_t>(ch), L'\0'};
-    cchar_t cell;
-    setcchar(&cell, text.data(), attrs, 0, &pair);
-    mvwadd_wch(stdscr, row, column, &cell);
-}
+// An environment variable set for as long as this lives, then as it was.
+class EnvironmentFor {
+  public:
+    EnvironmentFor(const char* name, int value) : name_(name) {
+        const char* was = std::getenv(name);
+        had_ = was != nullptr;
+        if (had_) was_ = was;
+        setenv(name, std::to_string(value).c_str(), 1);
+    }
+    ~EnvironmentFor() {
+        if (had_) {
+            setenv(name_, was_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    EnvironmentFor(const EnvironmentFor&) = delete;
+    EnvironmentFor& operator=(const EnvironmentFor&) = delete;
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string was_;
+};
 
 }  // namespace
 
 ScreenPresenter::ScreenPresenter(const TermCaps& caps, std::string term, int in_fd, int out_fd)
-    : caps_(caps), term_(std::move(term)), in_fd_(in_fd), out_fd_(out_fd) {}
+    : caps_(caps), term_(std::move(term)), in_fd_(in_fd), out_fd_(out_fd), glyphs_(caps) {}
 
 ScreenPresenter::~ScreenPresenter() {
     stop();
@@ -60,6 +79,10 @@ bool ScreenPresenter::start(int columns, int rows) {
         out_ = fdopen(dup(out_fd_), "w");
         in_ = fdopen(dup(in_fd_), "r");
         if (out_ == nullptr || in_ == nullptr) return false;
+        // ncurses starts at the size LINES and COLUMNS say, ahead of the terminal's own (which
+        // may be absurd): the part of the terminal that is used.
+        const EnvironmentFor lines("LINES", std::min(std::max(rows, 1), MOST_ROWS));
+        const EnvironmentFor cols("COLUMNS", std::min(std::max(columns, 1), MOST_COLUMNS));
         screen_ = newterm(term_.c_str(), out_, in_);
         if (screen_ == nullptr) return false;
         set_term(screen_);
@@ -67,7 +90,8 @@ bool ScreenPresenter::start(int columns, int rows) {
         nonl();
         cup_ = cap("cup");
         cub1_ = cap("cub1");
-        if (caps_.depth != ColourDepth::none && has_colors()) {
+        if (caps_.depth != ColourDepth::none && caps_.depth != ColourDepth::direct &&
+            has_colors()) {
             start_color();
             use_default_colors();
         }
@@ -85,20 +109,29 @@ void ScreenPresenter::stop() {
     active_ = false;
     curs_set(1);
     endwin();
+    // Without an alternate screen the picture stands on the normal screen: what follows (the
+    // farewell, the last screen) starts afresh at the top of a clear screen.
+    if (!caps_.alternate_screen) tty::write_all(out_fd_, caps_.clear_screen);
 }
 
 void ScreenPresenter::resize(int columns, int rows) {
     columns_ = std::max(columns, 1);
     rows_ = std::max(rows, 1);
+    used_columns_ = std::min(columns_, MOST_COLUMNS);
+    used_rows_ = std::min(rows_, MOST_ROWS);
     if (active_) {
-        resizeterm(rows_, columns_);
+        // ncurses may refuse (no memory): it keeps the size it had, and so does the picture.
+        if (resizeterm(used_rows_, used_columns_) == ERR) {
+            used_columns_ = std::clamp(getmaxx(stdscr), 1, used_columns_);
+            used_rows_ = std::clamp(getmaxy(stdscr), 1, used_rows_);
+        }
         clearok(curscr, TRUE);
     }
     dirty_ = true;
 }
 
 int ScreenPresenter::pair_for(const TermStyle& style) {
-    if (caps_.depth == ColourDepth::none) return 0;
+    if (caps_.depth == ColourDepth::none || caps_.depth == ColourDepth::direct) return 0;
     const auto key = std::make_pair(style.fg, style.bg);
     const auto it = pairs_.find(key);
     if (it != pairs_.end()) return it->second;
@@ -107,69 +140,104 @@ int ScreenPresenter::pair_for(const TermStyle& style) {
     return std::max(pair, 0);
 }
 
+void ScreenPresenter::compose(const pc::VideoAdapter& video) {
+    width_ = video.columns() * layout_.cell_width;
+    picture_.assign(static_cast<std::size_t>(width_ * layout_.rows_shown), PictureCell{});
+    for (int r = 0; r < layout_.rows_shown; ++r) {
+        PictureCell* row = &picture_[static_cast<std::size_t>(r * width_)];
+        if (layout_.cell_width == 1) {
+            for (int c = 0; c < video.columns(); ++c) {
+                const pc::Cell cell = video.cell(c, r);
+                row[c] = {single_glyph(cell.ch), cell.attr};
+            }
+            continue;
+        }
+        const std::vector<char32_t> glyphs = doubled_row(video, r);
+        for (int x = 0; x < width_; ++x) {
+            row[x] = {glyphs[static_cast<std::size_t>(x)], video.cell(x / 2, r).attr};
+        }
+    }
+}
+
 void ScreenPresenter::present(const pc::VideoAdapter& video) {
     if (!active_) return;
     if (!dirty_ && video.generation() == generation_) return;
     generation_ = video.generation();
     const Layout was = layout_;
-    layout_ = layout_for(columns_, rows_, video.columns(), video.rows());
+    layout_ = layout_for(used_columns_, used_rows_, video.columns(), video.rows());
     const bool moved = layout_.fits != was.fits || layout_.cell_width != was.cell_width ||
                        layout_.origin_column != was.origin_column ||
                        layout_.origin_row != was.origin_row ||
                        layout_.pc_columns != was.pc_columns || layout_.rows_shown != was.rows_shown;
-    const bool afresh = dirty_ || moved || video.blink() != shown_blink_;
+    const bool afresh =
+        dirty_ || moved || video.blink() != shown_blink_ || shown_.size() != picture_.size();
     dirty_ = false;
-    if (!afresh && layout_.fits && write_changes(video)) return;
+    if (layout_.fits) compose(video);
+    // 24-bit colour is beyond ncurses' colour pairs: every cell is written directly then.
+    const bool direct_only = caps_.depth == ColourDepth::direct && !cup_.empty();
+    if (layout_.fits && (direct_only || !afresh) && write_changes(video, afresh)) return;
     hand_back_to_curses();
     if (layout_.fits) {
         draw(video, afresh);
     } else {
+        shown_.clear();
         draw_notice(video);
     }
     wnoutrefresh(stdscr);
     doupdate();
 }
 
-void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh) {
-    const auto cells = static_cast<std::size_t>(layout_.rows_shown * video.columns());
-    if (afresh || shown_.size() != cells) {
-        werase(stdscr);
-        shown_.assign(cells, pc::Cell{});
-        afresh = true;
-    }
-    shown_blink_ = video.blink();
-    const bool doubled = layout_.cell_width == 2;
-    for (int r = 0; r < layout_.rows_shown; ++r) {
-        const int y = layout_.origin_row + r;
-        for (int c = 0; c < video.columns(); ++c) {
-            const pc::Cell cell = video.cell(c, r);
-            pc::Cell& shown = shown_[static_cast<std::size_t>(r * video.columns() + c)];
-            if (!afresh && cell == shown) continue;
-            shown = cell;
-            const TermStyle style = style_of(cell.attr, video.blink(), caps_.depth);
-            const attr_t attrs = attributes_of(style);
-            const int pair = pair_for(style);
-            const int x = layout_.origin_column + c * layout_.cell_width;
-            if (!doubled) {
-                put(y, x, single_glyph(cell.ch), attrs, pair);
-                continue;
-            }
-            const DoubledGlyph g = doubled_glyph(cell.ch);
-            put(y, x, g.first, attrs, pair);
-            if (g.second != 0) put(y, x + 1, g.second, attrs, pair);
+void ScreenPresenter::put(int row, int column, const PictureCell& cell, bool blink) {
+    const TermStyle style = style_of(cell.attr, blink, caps_.depth);
+    attr_t attrs = attributes_of(style);
+    int pair = pair_for(style);
+    std::array<wchar_t, 2> text = {static_cast<wchar_t>(cell.ch), L'\0'};
+    if (!caps_.utf8) {
+        const NarrowGlyph n = narrow_glyph(cell.ch, caps_);
+        if (n.line_drawing) {
+            // ncurses writes the terminal's own character of the set between smacs and rmacs.
+            text[0] = static_cast<unsigned char>(caps_.acs[static_cast<unsigned char>(n.ch)]);
+            attrs |= A_ALTCHARSET;
+        } else {
+            text[0] = static_cast<unsigned char>(n.ch);
         }
     }
-    const int cursor_x = layout_.origin_column + video.cursor_column() * layout_.cell_width;
-    const int cursor_y = layout_.origin_row + video.cursor_row();
-    if (video.cursor_visible() && video.cursor_row() < layout_.rows_shown) {
-        curs_set(1);
-        wmove(stdscr, cursor_y, cursor_x);
-        leaveok(stdscr, FALSE);
-    } else {
+    cchar_t c;
+    setcchar(&c, text.data(), attrs, 0, &pair);
+    mvwadd_wch(stdscr, row, column, &c);
+}
+
+void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh) {
+    if (afresh) {
+        werase(stdscr);
+        shown_.assign(picture_.size(), PictureCell{0, 0});
+    }
+    shown_blink_ = video.blink();
+    for (int r = 0; r < layout_.rows_shown; ++r) {
+        for (int x = 0; x < width_; ++x) {
+            const auto i = static_cast<std::size_t>(r * width_ + x);
+            if (picture_[i] == shown_[i]) continue;
+            shown_[i] = picture_[i];
+            put(layout_.origin_row + r, layout_.origin_column + x, picture_[i], video.blink());
+        }
+    }
+    place_cursor(video);
+}
+
+void ScreenPresenter::place_cursor(const pc::VideoAdapter& video) {
+    const int row = video.cursor_row();
+    const bool shown = video.cursor_visible() && row < layout_.rows_shown;
+    cursor_hidden_ = !shown;
+    if (!shown) {
         curs_set(0);
         leaveok(stdscr, TRUE);
+        return;
     }
-    cursor_hidden_ = !video.cursor_visible() || video.cursor_row() >= layout_.rows_shown;
+    const int column = layout_.cell_width == 2 ? doubled_column(video, row, video.cursor_column())
+                                               : video.cursor_column();
+    curs_set(1);
+    wmove(stdscr, layout_.origin_row + row, layout_.origin_column + std::min(column, width_ - 1));
+    leaveok(stdscr, FALSE);
 }
 
 void ScreenPresenter::hand_back_to_curses() {
@@ -178,7 +246,11 @@ void ScreenPresenter::hand_back_to_curses() {
     if (!written_directly_) return;
     written_directly_ = false;
     // ncurses believes the attributes are off and its picture is what it last drew.
-    tty::write_all(out_fd_, caps_.sgr0);
+    std::string out;
+    glyphs_.finish(out);
+    out += caps_.sgr0;
+    glyphs_.forget();
+    tty::write_all(out_fd_, out);
     clearok(curscr, TRUE);
 }
 
@@ -199,70 +271,81 @@ void ScreenPresenter::move_to(std::string& out, int row, int column) {
     at_column_ = column;
 }
 
-void ScreenPresenter::put_text(std::string& out, char32_t ch) {
-    append_utf8(out, ch);
-    const int width = wcwidth(static_cast<wchar_t>(ch));
-    at_column_ += std::max(width, 1);
-    // In the last column the terminal waits to wrap: where it stands then is its own affair.
-    if (width < 1 || at_column_ >= columns_) position_known_ = false;
-}
-
-bool ScreenPresenter::write_changes(const pc::VideoAdapter& video) {
-    const auto cells = static_cast<std::size_t>(layout_.rows_shown * video.columns());
-    if (!cursor_hidden_ || video.cursor_visible() || cup_.empty() || shown_.size() != cells) {
-        return false;
-    }
-    std::vector<std::pair<int, int>> changed;  // PC row, column
-    for (int r = 0; r < layout_.rows_shown; ++r) {
-        for (int c = 0; c < video.columns(); ++c) {
-            if (video.cell(c, r) == shown_[static_cast<std::size_t>(r * video.columns() + c)]) {
-                continue;
-            }
-            // The terminal's last cell would scroll the screen on some terminals: ncurses
-            // knows how to fill it.
-            const int right = layout_.origin_column + (c + 1) * layout_.cell_width - 1;
-            if (layout_.origin_row + r == rows_ - 1 && right >= columns_ - 1) return false;
-            changed.emplace_back(r, c);
-            if (changed.size() > MOST_CELLS_WRITTEN_DIRECTLY) return false;
+bool ScreenPresenter::write_changes(const pc::VideoAdapter& video, bool afresh) {
+    const bool direct_only = caps_.depth == ColourDepth::direct;
+    if (cup_.empty()) return false;
+    if (!direct_only && (!cursor_hidden_ || video.cursor_visible())) return false;
+    // The terminal's last cell: writing it scrolls a terminal that wraps at once. ncurses knows
+    // how to fill it; in 24-bit colour it stays as it was there.
+    const bool last_cell_scrolls = caps_.auto_margins && !caps_.eat_newline;
+    const auto is_last_cell = [&](std::size_t i) {
+        return layout_.origin_row + static_cast<int>(i) / width_ == rows_ - 1 &&
+               layout_.origin_column + static_cast<int>(i) % width_ == columns_ - 1;
+    };
+    std::vector<std::size_t> changed;
+    if (!afresh) {
+        if (shown_.size() != picture_.size()) return false;
+        for (std::size_t i = 0; i < picture_.size(); ++i) {
+            if (picture_[i] == shown_[i]) continue;
+            if (!direct_only && is_last_cell(i)) return false;
+            changed.push_back(i);
+            if (!direct_only && changed.size() > MOST_CELLS_WRITTEN_DIRECTLY) return false;
         }
+        if (changed.empty()) return true;
     }
-    if (changed.empty()) return true;
     std::string out;
-    const bool doubled = layout_.cell_width == 2;
-    for (const auto& [r, c] : changed) {
-        const pc::Cell cell = video.cell(c, r);
-        shown_[static_cast<std::size_t>(r * video.columns() + c)] = cell;
+    if (afresh) {
+        glyphs_.finish(out);
+        out += caps_.sgr0;
+        out += caps_.clear_screen;
+        glyphs_.forget();
+        position_known_ = false;
+        style_known_ = false;
+        shown_.assign(picture_.size(), PictureCell{0, 0});
+        for (std::size_t i = 0; i < picture_.size(); ++i) changed.push_back(i);
+    }
+    shown_blink_ = video.blink();
+    for (const std::size_t i : changed) {
+        const PictureCell cell = picture_[i];
+        const int y = layout_.origin_row + static_cast<int>(i) / width_;
+        const int x = layout_.origin_column + static_cast<int>(i) % width_;
+        if (is_last_cell(i) && last_cell_scrolls) {
+            shown_[i] = cell;
+            continue;
+        }
+        shown_[i] = cell;
         const TermStyle style = style_of(cell.attr, video.blink(), caps_.depth);
-        const int y = layout_.origin_row + r;
-        const int x = layout_.origin_column + c * layout_.cell_width;
-        // ncurses' own picture keeps up, for the next time it draws.
-        const attr_t attrs = attributes_of(style);
-        const int pair = pair_for(style);
+        if (!direct_only) put(y, x, cell, video.blink());  // ncurses' own picture keeps up
         move_to(out, y, x);
         if (!style_known_ || style.bold != style_.bold || style.blink != style_.blink ||
             style.reverse != style_.reverse) {
+            glyphs_.finish(out);
             out += caps_.style(style);
+            glyphs_.forget();
         } else {
-            if (style.fg != style_.fg && style.fg >= 0 && style.fg < 256) {
-                out += caps_.foreground[static_cast<std::size_t>(style.fg)];
-            }
-            if (style.bg != style_.bg && style.bg >= 0 && style.bg < 256) {
-                out += caps_.background[static_cast<std::size_t>(style.bg)];
-            }
+            if (style.fg != style_.fg) out += caps_.foreground_of(style.fg);
+            if (style.bg != style_.bg) out += caps_.background_of(style.bg);
         }
         style_ = style;
         style_known_ = true;
-        if (!doubled) {
-            put(y, x, single_glyph(cell.ch), attrs, pair);
-            put_text(out, single_glyph(cell.ch));
-            continue;
-        }
-        const DoubledGlyph g = doubled_glyph(cell.ch);
-        put(y, x, g.first, attrs, pair);
-        put_text(out, g.first);
-        if (g.second != 0) {
-            put(y, x + 1, g.second, attrs, pair);
-            put_text(out, g.second);
+        glyphs_.put(out, cell.ch);
+        ++at_column_;
+        // In the last column the terminal waits to wrap: where it stands then is its own affair.
+        if (at_column_ >= columns_) position_known_ = false;
+    }
+    if (direct_only) {
+        const int row = video.cursor_row();
+        if (video.cursor_visible() && row < layout_.rows_shown) {
+            const int column = layout_.cell_width == 2
+                                   ? doubled_column(video, row, video.cursor_column())
+                                   : video.cursor_column();
+            move_to(out, layout_.origin_row + row,
+                    layout_.origin_column + std::min(column, width_ - 1));
+            out += caps_.cursor_normal;
+            cursor_hidden_ = false;
+        } else {
+            out += caps_.cursor_invisible;
+            cursor_hidden_ = true;
         }
     }
     tty::write_all(out_fd_, out);
@@ -274,17 +357,12 @@ void ScreenPresenter::draw_notice(const pc::VideoAdapter& video) {
     werase(stdscr);
     curs_set(0);
     leaveok(stdscr, TRUE);
-    const int need_columns = video.columns();
-    const int need_rows = std::min(video.rows(), SMALLEST_ROWS);
-    const std::array<std::string, 3> lines = {
-        "Please enlarge the terminal",
-        "to at least " + std::to_string(need_columns) + " x " + std::to_string(need_rows) + ".",
-        "Now " + std::to_string(columns_) + " x " + std::to_string(rows_) + ".",
-    };
-    const int top = std::max(0, (rows_ - static_cast<int>(lines.size())) / 2);
+    const std::vector<std::string> lines =
+        size_notice(columns_, rows_, video.columns(), video.rows());
+    const int top = std::max(0, (used_rows_ - static_cast<int>(lines.size())) / 2);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string text = lines[i].substr(0, static_cast<std::size_t>(columns_));
-        const int left = std::max(0, (columns_ - static_cast<int>(text.size())) / 2);
+        const std::string text = lines[i].substr(0, static_cast<std::size_t>(used_columns_));
+        const int left = std::max(0, (used_columns_ - static_cast<int>(text.size())) / 2);
         mvwaddstr(stdscr, top + static_cast<int>(i), left, text.c_str());
     }
 }

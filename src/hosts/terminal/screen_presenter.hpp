@@ -1,11 +1,14 @@
 // The PC's screen on the terminal's alternate screen, through ncurses: it sends only the cells
 // that changed, in the colours the terminal has. The PC's screen stands centred; a terminal too
-// small for it shows a notice instead until it is made larger.
+// small for it shows a notice instead until it is made larger. The picture is composed first
+// as terminal cells (cell_mapping: the doubled 40-column mode, the glyphs), then compared with
+// what was shown.
 //
 // A few changed cells with the cursor hidden (the running time box, 50 times a second) are
 // written straight from the terminal's own strings: ncurses resets every attribute and colour
 // at the end of each refresh, which costs more than the change itself. ncurses still keeps the
-// picture in its window and repaints the whole screen the next time it draws.
+// picture in its window and repaints the whole screen the next time it draws. In 24-bit colour,
+// which ncurses' colour pairs cannot hold, every cell is written that way.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +19,25 @@
 #include <vector>
 
 #include "hosts/terminal/cell_mapping.hpp"
+#include "hosts/terminal/glyph_set.hpp"
 #include "hosts/terminal/terminfo.hpp"
 #include "pc/video.hpp"
 
 struct screen;  // ncurses' SCREEN
 
 namespace nb::host {
+
+// One terminal cell of the picture: its glyph and the PC attribute it shows in.
+struct PictureCell {
+    char32_t ch = U' ';
+    std::uint8_t attr = 0x07;
+    friend bool operator==(const PictureCell&, const PictureCell&) = default;
+};
+
+// The largest terminal the presenter keeps a picture of: a larger one is used up to this size
+// from its upper left (ncurses keeps several copies of the whole screen).
+inline constexpr int MOST_COLUMNS = 512;
+inline constexpr int MOST_ROWS = 256;
 
 class ScreenPresenter {
   public:
@@ -42,14 +58,18 @@ class ScreenPresenter {
     const Layout& layout() const { return layout_; }
 
   private:
+    // The picture the PC's screen gives: layout_.rows_shown rows of width_ cells.
+    void compose(const pc::VideoAdapter& video);
     // Hands curses the cells that changed since the last picture, or all of them `afresh`.
     void draw(const pc::VideoAdapter& video, bool afresh);
     void draw_notice(const pc::VideoAdapter& video);
+    void place_cursor(const pc::VideoAdapter& video);
+    void put(int row, int column, const PictureCell& cell, bool blink);
     int pair_for(const TermStyle& style);
-    // Writes the changed cells itself; false (nothing written) when ncurses must draw them.
-    bool write_changes(const pc::VideoAdapter& video);
+    // Writes the changed cells itself (all of them `afresh`); false (nothing written) when
+    // ncurses must draw them.
+    bool write_changes(const pc::VideoAdapter& video, bool afresh);
     void move_to(std::string& out, int row, int column);
-    void put_text(std::string& out, char32_t ch);
     void hand_back_to_curses();
 
     const TermCaps& caps_;
@@ -62,10 +82,14 @@ class ScreenPresenter {
     bool active_ = false;
     bool dirty_ = true;
     std::uint64_t generation_ = 0;
-    int columns_ = 80;
+    int columns_ = 80;  // the terminal, as told
     int rows_ = 24;
+    int used_columns_ = 80;  // the part of it that is drawn on, at most MOST_COLUMNS x MOST_ROWS
+    int used_rows_ = 24;
     Layout layout_;
-    std::vector<pc::Cell> shown_;  // the PC's cells as last handed to curses, row by row
+    int width_ = 0;                     // terminal columns of the picture
+    std::vector<PictureCell> picture_;  // the picture wanted now, row by row
+    std::vector<PictureCell> shown_;    // the picture as last handed on
     bool shown_blink_ = false;
     std::map<std::pair<int, int>, int> pairs_;
     bool cursor_hidden_ = false;     // as ncurses last left it
@@ -77,6 +101,7 @@ class ScreenPresenter {
     int at_column_ = 0;
     bool style_known_ = false;
     TermStyle style_;
+    GlyphWriter glyphs_;
 };
 
 }  // namespace nb::host

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -50,7 +52,7 @@ TerminalHost::TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutpu
       out_fd_(out_fd),
       term_(std::move(term)),
       speaker_(speaker),
-      caps_(load_term_caps(term_)),
+      caps_(load_term_caps(term_, out_fd)),
       decoder_(caps_.keys),
       presenter_(caps_, term_, in_fd, out_fd),
       plain_(caps_, pc::ATTR_NORMAL, 80),
@@ -81,15 +83,23 @@ void TerminalHost::update_restore_sequence() {
     tty::set_restore_sequence(bytes);
 }
 
-void TerminalHost::begin() {
+bool TerminalHost::begin() {
     tty::install_signal_handlers(out_fd_);
-    tty::enter_raw_mode(in_fd_);
+    if (!tty::enter_raw_mode(in_fd_)) {
+        const int error = errno;
+        tty::restore_modes();
+        tty::remove_signal_handlers();
+        std::fprintf(stderr, "numblitz: cannot set the terminal's modes: %s\n",
+                     std::strerror(error));
+        return false;
+    }
     update_restore_sequence();
     // A terminal that does not report the mouse is a PC without a mouse driver.
     pc().mouse().set_installed(caps_.mouse);
     query_size();
     // The PC's cursor at the upper left stands for wherever the terminal's cursor is.
     plain_.anchor(0, 0);
+    return true;
 }
 
 void TerminalHost::end(bool show_last_screen) {
@@ -105,7 +115,10 @@ void TerminalHost::end(bool show_last_screen) {
             out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
         }
     } else if (full_screen_failed_ && show_last_screen) {
-        out += "\r" + screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
+        // Appended one after the other: GCC 12 at -O3 warns falsely (-Wrestrict) about a
+        // literal prefixed to a temporary string.
+        out += '\r';
+        out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
     } else {
         plain_.finish(out);
     }
@@ -119,7 +132,7 @@ void TerminalHost::end(bool show_last_screen) {
 }
 
 int TerminalHost::run(std::vector<Text> arguments) {
-    begin();
+    if (!begin()) return 1;
     int exit_code = 0;
     bool show_last_screen = true;
     try {

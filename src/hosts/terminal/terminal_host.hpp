@@ -29,9 +29,12 @@ class TerminalHost : public Frontend {
     TerminalHost& operator=(const TerminalHost&) = delete;
 
     pc::Machine& pc() { return session_.pc(); }
+    // Whether terminfo has an entry for the terminal's type.
+    bool terminal_known() const { return caps_.known; }
 
     // Runs the program on the terminal, hands the terminal back as it was found and gives the
-    // exit code: the program's own, or 128 + the signal that ended the session.
+    // exit code: the program's own, or 128 + the signal that ended the session; 1 when the
+    // terminal's modes cannot be set.
     int run(std::vector<Text> arguments);
 
     // Frontend
@@ -42,7 +45,7 @@ class TerminalHost : public Frontend {
     SessionSignals take_signals() override;
 
   private:
-    void begin();
+    bool begin();  // false, with the reason on standard error, when the terminal cannot be used
     void end(bool show_last_screen);
     void enter_full_screen();
     void leave_full_screen();

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/terminal/locale_choice.hpp"
 
 // term.h names every capability as a macro; these clash with the fields of TermCaps.
 #undef bell
@@ -86,23 +90,68 @@ std::string TermCaps::style(const TermStyle& s) const {
     if (s.bold) out += bold;
     if (s.blink) out += blink;
     if (s.reverse) out += reverse;
-    if (s.fg >= 0 && s.fg < 256) out += foreground[static_cast<std::size_t>(s.fg)];
-    if (s.bg >= 0 && s.bg < 256) out += background[static_cast<std::size_t>(s.bg)];
+    out += foreground_of(s.fg);
+    out += background_of(s.bg);
     return out;
 }
 
-TermCaps load_term_caps(const std::string& term) {
+namespace {
+
+// ISO 8613-6 direct colour, as xterm, VTE, kitty, Konsole and tmux take it: 38 (or 48);2;r;g;b.
+std::string direct_colour(int selector, int colour) {
+    return "\x1b[" + std::to_string(selector) + ";2;" + std::to_string((colour >> 16) & 0xFF) +
+           ";" + std::to_string((colour >> 8) & 0xFF) + ";" + std::to_string(colour & 0xFF) + "m";
+}
+
+}  // namespace
+
+std::string TermCaps::foreground_of(int colour) const {
+    if (colour >= RGB_COLOUR) return direct_colour(38, colour);
+    if (colour >= 0 && colour < 256) return foreground[static_cast<std::size_t>(colour)];
+    return {};
+}
+
+std::string TermCaps::background_of(int colour) const {
+    if (colour >= RGB_COLOUR) return direct_colour(48, colour);
+    if (colour >= 0 && colour < 256) return background[static_cast<std::size_t>(colour)];
+    return {};
+}
+
+TermCaps load_term_caps(const std::string& term, int fd) {
     TermCaps caps;
     int error = 0;
-    // The entry is read for its strings only: no output goes through this terminal.
-    if (term.empty() || setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) return caps;
+    // The entry is read for its strings only: no output goes through this terminal. With
+    // `error` given, a failure is returned here, never a message and an exit inside curses.
+    if (term.empty() || setupterm(term.c_str(), fd, &error) != OK) return caps;
     caps.known = true;
     caps.cursor_addressing = !string_cap("cup").empty();
     caps.mouse = !string_cap("kmous").empty();
     const std::string setaf = string_cap("setaf");
     const std::string setab = string_cap("setab");
-    const int colours = setaf.empty() ? 0 : std::min(tigetnum("colors"), 256);
-    caps.depth = colour_depth_for(colours);
+    const int entry_colours = setaf.empty() ? 0 : tigetnum("colors");
+    const char* colorterm = std::getenv("COLORTERM");
+    const bool truecolor = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
+                                                    std::strcmp(colorterm, "24bit") == 0);
+    caps.depth = colour_depth_for(entry_colours, truecolor);
+    // A direct-colour entry (xterm-direct) takes RGB in setaf: its palette entries are not
+    // used.
+    const int colours = entry_colours >= 0x1000000 ? 0 : std::clamp(entry_colours, 0, 256);
+    caps.utf8 = locale_is_utf8();
+    caps.enter_line_drawing = string_cap("smacs");
+    caps.exit_line_drawing = string_cap("rmacs");
+    const std::string acsc = string_cap("acsc");
+    if (!caps.enter_line_drawing.empty()) {
+        for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+            const auto letter = static_cast<unsigned char>(acsc[i]);
+            if (letter < caps.acs.size()) caps.acs[letter] = acsc[i + 1];
+        }
+    }
+    // GNU screen (STY set, not tmux within it) leaves its alternate screen off by default,
+    // whatever its entry says.
+    const bool gnu_screen = std::getenv("STY") != nullptr && std::getenv("TMUX") == nullptr;
+    caps.alternate_screen = !string_cap("smcup").empty() && !gnu_screen;
+    caps.auto_margins = tigetflag("am") > 0;
+    caps.eat_newline = tigetflag("xenl") > 0;
     caps.sgr0 = string_cap("sgr0");
     caps.bold = string_cap("bold");
     caps.blink = string_cap("blink");
