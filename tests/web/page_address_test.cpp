@@ -30,7 +30,8 @@ const AddressCase ADDRESS_CASES[] = {
     {"ends_at_ampersand",     "?args=/x&b=2",              {"/x"}},
     {"empty_value",           "?args=",                    {}},
     {"utf8_to_cp437",         "?args=%C3%A9",              {"\x82"}},  // é
-    {"cp437_lacks_it",        "?args=%E2%82%AC",           {"?"}},     // €
+    {"cp437_lacks_it",        "?args=%E2%82%AC",           {"\xFE"}},  // €: the stand-in
+    {"no_utf8_stand_in",      "?args=%FF",                 {"\xFE"}},
     {"bad_escape_kept",       "?args=%zz%4",               {"%zz%4"}},
     {"lower_case_hex",        "?args=%2f%3f",              {"/?"}},
     // Markup in the address is only text for the program.
