@@ -159,7 +159,10 @@ var nbPage = (function () {
     void shown.offsetWidth;  // restarts the flash
     shown.classList.add('bell');
   };
+  // Once the program has ended, the page's keys are the browser's again.
+  let ended = false;
   page.reportExit = (code) => {
+    ended = true;
     status.textContent = `The program ended with exit code ${code}.`;
     againButton.hidden = false;
   };
@@ -285,7 +288,7 @@ var nbPage = (function () {
   };
   window.addEventListener('keydown', (e) => {
     // Keys typed on the page's own buttons work those buttons.
-    if (e.target instanceof HTMLButtonElement) return;
+    if (ended || e.target instanceof HTMLButtonElement) return;
     startAudio();
     if (e.ctrlKey && (e.key === 'Pause' || e.key === 'Cancel')) {
       page.push(KIND.breakKey, [0, 0, 0, 0, 0, 0, 0], e.timeStamp);

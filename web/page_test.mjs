@@ -177,6 +177,12 @@ test('a whole game: a miss buzzes, a hit plays the tune and asks, y plays on, Es
   assert.match(await consoleText(page), /Bye, bye \.\.\.  DATE: .*   ELAPSED: /);
   assert.equal(await page.evaluate("document.getElementById('screen').hidden"), true);
   assert.equal(await page.evaluate("document.getElementById('again').hidden"), false);
+  // The program is over: its keys are the browser's again.
+  assert.equal(await page.evaluate(`(() => {
+    const e = new KeyboardEvent('keydown', { key: 'a', code: 'KeyA', bubbles: true, cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  })()`), false);
 });
 
 test('the cell is found from where the canvas stands and how large it shows', async () => {
