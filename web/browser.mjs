@@ -4,7 +4,8 @@
 // serves DIR, opens PAGE in it and runs the steps in order. Each --eval prints its result as
 // JSON on a line of its own (promises are awaited); --wait-for evaluates EXPR every 50 ms until
 // it is true; --busy SECONDS prints the share of the page's main thread its tasks took
-// over that time.
+// over that time. With NB_DEBUG=1 in the environment, the page's console messages and uncaught
+// exceptions go to stderr.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -107,6 +108,7 @@ export async function launch() {
       }
     });
     await page.send('Network.enable');
+    if (process.env.NB_DEBUG) await page.send('Runtime.enable');
     await page.send('Page.enable');
     await page.send('Page.navigate', { url });
     return page;

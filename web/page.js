@@ -165,6 +165,12 @@ var nbPage = (function () {
     ended = true;
     status.textContent = `The program ended with exit code ${code}.`;
     againButton.hidden = false;
+    // The last screen stays as the adapter shows it: its cursor and blinking characters blink.
+    const blink = () => {
+      const nextMs = _nb_web_blink_after_end();
+      if (nextMs >= 0) setTimeout(blink, nextMs + 1);
+    };
+    setTimeout(blink, 0);
   };
   againButton.addEventListener('click', () => location.reload());
 

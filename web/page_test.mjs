@@ -305,6 +305,26 @@ test('opened as a file, the page says why it cannot run', async () => {
   assert.match(await status(page), /python3 -m http\.server -d build-web/);
 });
 
+test('the help screen\'s cursor keeps blinking after the program has ended', async () => {
+  const page = await open('/?args=/h');
+  await page.waitFor(ENDED);
+  // Eight samples 50 ms apart span at least three of the cursor's phases of 114 ms.
+  const looks = await page.evaluate(`(async () => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const looks = new Set();
+    for (let i = 0; i < 8; ++i) {
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let sum = 0;
+      for (let k = 0; k < pixels.length; k += 4) sum = (sum * 31 + pixels[k] + pixels[k + 1]) % 1000000007;
+      looks.add(sum);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return looks.size;
+  })()`);
+  assert.equal(looks, 2);
+});
+
 test('markup in the address stays text', async () => {
   const page = await open(`/?args=${encodeURIComponent('/<img src=x onerror=alert(1)>')}`);
   await page.waitFor(ENDED);

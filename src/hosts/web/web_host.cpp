@@ -184,6 +184,13 @@ void WebHost::present(pc::Machine& pc) {
     }
 }
 
+double WebHost::blink_after_end() {
+    if (!picture_shown_) return -1;
+    draw_picture(pc());
+    const std::uint64_t now = clock_.now_us();
+    return static_cast<double>(host::next_blink_change_us(now) - now) / 1000.0;
+}
+
 int WebHost::run(std::vector<Text> arguments) {
     const int exit_code = run_program(pc(), std::move(arguments));
     session_.finish();

@@ -27,6 +27,11 @@ class WebHost : public host::Frontend {
     // Runs the program to its end and tells the page the exit code.
     int run(std::vector<Text> arguments);
 
+    // Once the program has ended, the page keeps its last picture blinking: brings the picture
+    // up to the blink phase and gives the ms until the next change, or -1 when the host's own
+    // screen shows.
+    double blink_after_end();
+
     // The PC's screen as text, a line a row, for the page's read-only view.
     std::string screen_text() const;
 

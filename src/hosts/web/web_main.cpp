@@ -1,7 +1,7 @@
 // The program's entry point in a page: the page's address (web/page.js hands its query over as
 // the one argument) as the command line, the browser host as the world. Also what the page asks
 // of the program while it runs: the PC's keys for its key events, the picture's fit to the
-// window, and a read-only text view of the PC's screen.
+// window, the blink after the program's end, and a read-only text view of the PC's screen.
 #include <emscripten.h>
 
 #include <array>
@@ -49,6 +49,12 @@ EMSCRIPTEN_KEEPALIVE int nb_web_fit_width(int width, int height) {
 }
 EMSCRIPTEN_KEEPALIVE int nb_web_fit_height(int width, int height) {
     return nb::host::fit_picture(width, height).height;
+}
+
+// After the program's end: the last picture at the blink's phase now; ms to the next change, or
+// -1 when there is no picture.
+EMSCRIPTEN_KEEPALIVE double nb_web_blink_after_end() {
+    return running_host != nullptr ? running_host->blink_after_end() : -1;
 }
 
 // The PC's screen as UTF-8 text, a line a row; empty before the program runs.
