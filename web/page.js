@@ -273,6 +273,10 @@ var nbPage = (function () {
   canvas.addEventListener('pointerup', (e) => {
     page.push(KIND.pointerUp, [0, 0, e.button].concat(at(e)), e.timeStamp);
   });
+  // A pointer the browser takes away (a touch turned into a scroll, say): every button is up.
+  canvas.addEventListener('pointercancel', (e) => {
+    page.push(KIND.pointerUp, [0, 0, -1].concat(at(e)), e.timeStamp);
+  });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   window.addEventListener('pointerdown', startAudio);
 

@@ -18,7 +18,7 @@ struct PageEvent {
         key,           // code, scan: the PC's key, as page_keys gave it to the page
         pointer_move,  // x, y: the pointer over the picture, in the picture's device pixels
         pointer_down,  // button (0 left, 1 middle, 2 right, as the page numbers them), x, y
-        pointer_up,    // button, x, y
+        pointer_up,    // button (-1: every button), x, y
         break_key,     // Ctrl and Pause/Break together
     };
     Kind kind = Kind::key;

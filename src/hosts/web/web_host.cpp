@@ -72,6 +72,8 @@ void WebHost::convert(const PageEvent& event, std::vector<SessionInput>& out) {
     const double at = event.time_ms * 1000.0 - page_clock_offset_us_;
     const std::uint64_t read_us = at <= 0 ? 0 : std::min(now, static_cast<std::uint64_t>(at));
     const auto cell = [&] {
+        // A picture not on the screen (no size) leaves the pointer where it was.
+        if (event.width <= 0 || event.height <= 0) return host::CellPosition{-1, -1};
         return host::cell_at(host::Rect{0, 0, event.width, event.height}, event.x, event.y,
                              pc().video().columns());
     };
