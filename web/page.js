@@ -144,8 +144,10 @@ var nbPage = (function () {
       requestAnimationFrame(draw);
     }
   };
+  // The board is on the canvas with the next frame, or already when no frame is pending.
   page.markFirstBoard = () => {
-    firstBoardPending = true;
+    if (frameRequested) firstBoardPending = true;
+    else page.firstBoardMs = performance.now();
   };
   page.showConsoleText = (text) => {
     consoleArea.textContent = text;
