@@ -34,7 +34,4 @@ class PageClock : public host::RealClock {
     std::uint64_t last_taken_us_ = 0;
 };
 
-// The local date and time `back_us` before now.
-pc::LocalTime local_time_before(std::uint64_t back_us);
-
 }  // namespace nb::web
