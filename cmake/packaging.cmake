@@ -66,7 +66,8 @@ if(TARGET numblitz_icon)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps)
 endif()
 
-# SDL2 is loaded with dlopen when a sound device is wanted, so it is recommended, not depended on.
+# SDL2 is loaded with dlopen when a sound device or a window is wanted (the window host is built
+# only beside SDL sound), so it is recommended, not depended on.
 set(NUMBLITZ_LOADS_SDL2 OFF)
 if(TARGET numblitz_audio_host)
   get_target_property(audio_definitions numblitz_audio_host INTERFACE_COMPILE_DEFINITIONS)
