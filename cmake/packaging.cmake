@@ -54,7 +54,12 @@ configure_file(${PROJECT_SOURCE_DIR}/data/copyright.in ${NUMBLITZ_GENERATED_DATA
 install(FILES ${NUMBLITZ_GENERATED_DATA}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/numblitz)
 
-# The desktop entry, the metainfo (its release is the program's version) and the icon.
+# The desktop entry, the metainfo (its release is the program's version) and the icon. The
+# program is MIT-licensed; built with a console-data font in it, it carries that font's GPL 2.
+set(NUMBLITZ_PROJECT_LICENSE MIT)
+if(NUMBLITZ_CONSOLE_DATA_FONTS)
+  set(NUMBLITZ_PROJECT_LICENSE "MIT AND GPL-2.0-only")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/data/${NUMBLITZ_APP_ID}.metainfo.xml.in
                ${NUMBLITZ_GENERATED_DATA}/${NUMBLITZ_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/data/numblitz.desktop
