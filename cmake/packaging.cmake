@@ -54,7 +54,12 @@ configure_file(${PROJECT_SOURCE_DIR}/data/copyright.in ${NUMBLITZ_GENERATED_DATA
 install(FILES ${NUMBLITZ_GENERATED_DATA}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/numblitz)
 
-# The desktop entry, the metainfo (its release is the program's version) and the icon.
+# The desktop entry, the metainfo (its release is the program's version) and the icon. The
+# program is MIT-licensed; built with a console-data font in it, it carries that font's GPL 2.
+set(NUMBLITZ_PROJECT_LICENSE MIT)
+if(NUMBLITZ_CONSOLE_DATA_FONTS)
+  set(NUMBLITZ_PROJECT_LICENSE "MIT AND GPL-2.0-only")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/data/${NUMBLITZ_APP_ID}.metainfo.xml.in
                ${NUMBLITZ_GENERATED_DATA}/${NUMBLITZ_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/data/numblitz.desktop
@@ -66,7 +71,8 @@ if(TARGET numblitz_icon)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps)
 endif()
 
-# SDL2 is loaded with dlopen when a sound device is wanted, so it is recommended, not depended on.
+# SDL2 is loaded with dlopen when a sound device or a window is wanted (the window host is built
+# only beside SDL sound), so it is recommended, not depended on.
 set(NUMBLITZ_LOADS_SDL2 OFF)
 if(TARGET numblitz_audio_host)
   get_target_property(audio_definitions numblitz_audio_host INTERFACE_COMPILE_DEFINITIONS)

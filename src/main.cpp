@@ -1,6 +1,7 @@
 // The program's entry point on Linux: takes the host's own options out of the command line and
-// picks the host that connects the emulated PC to the world: the terminal host when standard
-// input and output are a terminal, otherwise a plain host that prints the reports as text.
+// picks the host that connects the emulated PC to the world: the window host when a window is
+// asked for (or there is no terminal but a display), the terminal host when standard input and
+// output are a terminal, otherwise a plain host that prints the reports as text.
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,9 @@
 #if defined(NUMBLITZ_HAVE_AUDIO_HOST)
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
+#endif
+#if defined(NUMBLITZ_HAVE_WINDOW_HOST)
+#include "hosts/window/window_host.hpp"
 #endif
 
 namespace {
@@ -72,6 +76,47 @@ bool open_sound(const nb::host::HostOptions& options, Sound& sound) {
 #endif
 }
 
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+#if defined(NUMBLITZ_HAVE_WINDOW_HOST)
+
+// The window shows the PC's screen; the reports and the farewell go to standard output.
+int run_in_window(const nb::host::HostOptions& options, std::vector<nb::Text> arguments) {
+    using namespace nb::host;
+    std::string error;
+    const SdlLibrary* sdl = sdl_library(error);
+    if (sdl == nullptr) {
+        std::fprintf(stderr, "numblitz: the window needs SDL2: %s\n", error.c_str());
+        return 1;
+    }
+    Sound sound;
+    if (!open_sound(options, sound)) return 1;
+    WindowOptions window;
+    window.full_screen = options.full_screen;
+    WindowHost host(*sdl, window, sound.output.get());
+    if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
+    std::string report;
+    int exit_code = host.run(std::move(arguments), report, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+        return exit_code;
+    }
+    exit_code = write_standard_output(report, exit_code);
+    if (const std::string recording = sound.recording_error(); !recording.empty()) {
+        std::fprintf(stderr, "numblitz: %s\n", recording.c_str());
+        if (exit_code == 0) exit_code = 1;
+    }
+    return exit_code;
+}
+
+#endif
+
 int run(const std::vector<std::string>& raw_arguments) {
     const nb::host::HostOptions options = nb::host::parse_host_options(raw_arguments);
     if (!options.error.empty()) {
@@ -88,7 +133,19 @@ int run(const std::vector<std::string>& raw_arguments) {
         arguments.push_back(nb::host::utf8_to_cp437(a));
     }
 
-    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    const bool terminal = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+    if (options.window || (!terminal && display_named())) {
+#if defined(NUMBLITZ_HAVE_WINDOW_HOST)
+        return run_in_window(options, std::move(arguments));
+#else
+        if (options.window) {
+            std::fputs("numblitz: built without the window host\n", stderr);
+            return 1;
+        }
+#endif
+    }
+
+    if (!terminal) {
         nb::host::PlainHost plain;
         if (options.free_memory) plain.pc().set_largest_free_block(*options.free_memory);
         int exit_code = 0;

@@ -4,7 +4,8 @@
 // serves DIR, opens PAGE in it and runs the steps in order. Each --eval prints its result as
 // JSON on a line of its own (promises are awaited); --wait-for evaluates EXPR every 50 ms until
 // it is true; --busy SECONDS prints the share of the page's main thread its tasks took
-// over that time.
+// over that time. With NB_DEBUG=1 in the environment, the page's console messages and uncaught
+// exceptions go to stderr.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -14,12 +15,13 @@ import { pathToFileURL } from 'node:url';
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Serves the files of dir on a free port of 127.0.0.1; resolves to { origin, close() }.
-export function serve(dir) {
+// Serves the files of dir on a free port of 127.0.0.1, and each path of `extra` from the file it
+// names; resolves to { origin, close() }.
+export function serve(dir, extra = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     try {
-      const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
+      const body = await readFile(extra[path] || join(dir, path === '/' ? 'index.html' : path));
       response.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'text/html' });
       response.end(body);
     } catch {
@@ -35,7 +37,7 @@ export function serve(dir) {
   });
 }
 
-// Starts Chromium; resolves to { open(url), close() }. A page has evaluate(expr), waitFor(expr,
+// Starts Chromium; resolves to { open(url), close(), pid }. A page has evaluate(expr), waitFor(expr,
 // timeoutMs), screenshot(file), send(method, params) for any DevTools command, close(), and
 // requests: every address it asked for.
 export async function launch() {
@@ -51,7 +53,7 @@ export async function launch() {
   const exited = new Promise((resolve) => chromium.on('exit', resolve));
   let nextId = 1;
   const pending = new Map();
-  const listeners = [];
+  const listeners = [(m) => { if (process.env.NB_DEBUG && (m.method === 'Runtime.exceptionThrown' || m.method === 'Runtime.consoleAPICalled')) console.error(JSON.stringify(m.params).slice(0, 600)); }];
   let buffered = '';
   fromBrowser.on('data', (chunk) => {
     buffered += chunk.toString('utf8');
@@ -106,6 +108,7 @@ export async function launch() {
       }
     });
     await page.send('Network.enable');
+    if (process.env.NB_DEBUG) await page.send('Runtime.enable');
     await page.send('Page.enable');
     await page.send('Page.navigate', { url });
     return page;
@@ -116,7 +119,7 @@ export async function launch() {
     await exited;
     await rm(profile, { recursive: true, force: true });
   }
-  return { open, close };
+  return { open, close, pid: chromium.pid };
 }
 
 // The share of the page's main thread its tasks took over the next `seconds`.

@@ -18,11 +18,7 @@
 namespace nb {
 namespace {
 
-std::string temp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("numblitz-" + std::to_string(::getpid()) + "-" + name))
-        .string();
-}
+using test::temp_path;
 
 // A program run on the script host whose speaker goes to a recording, handed on at every sync
 // as a real host does.

@@ -1,9 +1,11 @@
 #include "sound_measure.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -55,6 +57,12 @@ const std::vector<Note> HIT_TUNE = {
     {493, 150, 20}, {523, 150, 20},  {493, 150, 20}, {440, 150, 20},
 };
 const std::vector<Note> MISS_BUZZ = {{523, 10, 20}, {261, 10, 20}};
+
+std::string temp_path(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("numblitz-" + std::to_string(::getpid()) + "-" + name))
+        .string();
+}
 
 Recording read_wav(const std::string& path, std::string& error) {
     const std::vector<std::uint8_t> b = read_bytes(path);

@@ -37,6 +37,9 @@ struct Note {
     double gap_ms;
 };
 
+// A file of this name in the temporary folder, one of this process's own.
+std::string temp_path(const std::string& name);
+
 // The hit tune and the miss buzz as the player must hear them.
 extern const std::vector<Note> HIT_TUNE;
 extern const std::vector<Note> MISS_BUZZ;

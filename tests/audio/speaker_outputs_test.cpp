@@ -13,15 +13,12 @@
 #include "hosts/audio/plain_outputs.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
+#include "sound_measure.hpp"
 
 namespace nb {
 namespace {
 
-std::string temp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("numblitz-" + std::to_string(::getpid()) + "-" + name))
-        .string();
-}
+using test::temp_path;
 
 // A device that notes what reaches it.
 struct Seen {

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -356,6 +357,9 @@ Piped run_piped(const std::vector<std::string>& args) {
         dup2(null, 0);
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
+        // With a display, the game would open a window instead of being refused.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         std::vector<char*> argv{const_cast<char*>(NUMBLITZ_BINARY)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

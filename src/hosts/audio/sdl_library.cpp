@@ -37,7 +37,27 @@ bool load(SdlLibrary& sdl, std::string& error) {
            find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice, error) &&
            find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice, error) &&
            find(library, "SDL_LockAudioDevice", sdl.LockAudioDevice, error) &&
-           find(library, "SDL_UnlockAudioDevice", sdl.UnlockAudioDevice, error);
+           find(library, "SDL_UnlockAudioDevice", sdl.UnlockAudioDevice, error) &&
+           find(library, "SDL_CreateWindow", sdl.CreateWindow, error) &&
+           find(library, "SDL_DestroyWindow", sdl.DestroyWindow, error) &&
+           find(library, "SDL_GetWindowID", sdl.GetWindowID, error) &&
+           find(library, "SDL_GetWindowSize", sdl.GetWindowSize, error) &&
+           find(library, "SDL_SetWindowSize", sdl.SetWindowSize, error) &&
+           find(library, "SDL_SetWindowMinimumSize", sdl.SetWindowMinimumSize, error) &&
+           find(library, "SDL_GetWindowFlags", sdl.GetWindowFlags, error) &&
+           find(library, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen, error) &&
+           find(library, "SDL_GetWindowDisplayMode", sdl.GetWindowDisplayMode, error) &&
+           find(library, "SDL_GetDesktopDisplayMode", sdl.GetDesktopDisplayMode, error) &&
+           find(library, "SDL_GetWindowSurface", sdl.GetWindowSurface, error) &&
+           find(library, "SDL_UpdateWindowSurfaceRects", sdl.UpdateWindowSurfaceRects, error) &&
+           find(library, "SDL_ConvertPixels", sdl.ConvertPixels, error) &&
+           find(library, "SDL_FillRect", sdl.FillRect, error) &&
+           find(library, "SDL_ShowCursor", sdl.ShowCursor, error) &&
+           find(library, "SDL_WaitEventTimeout", sdl.WaitEventTimeout, error) &&
+           find(library, "SDL_PollEvent", sdl.PollEvent, error) &&
+           find(library, "SDL_PushEvent", sdl.PushEvent, error) &&
+           find(library, "SDL_StartTextInput", sdl.StartTextInput, error) &&
+           find(library, "SDL_StopTextInput", sdl.StopTextInput, error);
 }
 
 }  // namespace
@@ -48,6 +68,34 @@ const SdlLibrary* sdl_library(std::string& error) {
     static const bool loaded = load(sdl, load_error);
     if (!loaded) error = load_error;
     return loaded ? &sdl : nullptr;
+}
+
+namespace {
+
+void SDLCALL drop_message(void*, int, SDL_LogPriority, const char*) {}
+
+int sdl_users = 0;
+
+}  // namespace
+
+bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error) {
+    if (sdl_users == 0) {
+        sdl.LogSetOutputFunction(drop_message, nullptr);
+        sdl.LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
+        sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    }
+    if (sdl.InitSubSystem(subsystem) != 0) {
+        error = sdl.GetError();
+        if (sdl_users == 0) sdl.Quit();
+        return false;
+    }
+    ++sdl_users;
+    return true;
+}
+
+void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem) {
+    sdl.QuitSubSystem(subsystem);
+    if (--sdl_users == 0) sdl.Quit();
 }
 
 }  // namespace nb::host

@@ -1,6 +1,7 @@
-// SDL2's functions that the sound device uses, loaded when a device is first wanted. Linked at
-// build time, SDL2 and the fifty-odd libraries beneath it (its video drivers' among them) would
-// load and relocate at every start, with or without sound: most of the start-up's work.
+// SDL2's functions that the sound device and the window use, loaded when either is first
+// wanted. Linked at build time, SDL2 and the fifty-odd libraries beneath it (its video drivers'
+// among them) would load and relocate at every start, with or without sound or a window: most
+// of the start-up's work.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 namespace nb::host {
 
 struct SdlLibrary {
+    // The process, errors and subsystems
     decltype(&::SDL_LogSetOutputFunction) LogSetOutputFunction;
     decltype(&::SDL_LogSetAllPriority) LogSetAllPriority;
     decltype(&::SDL_SetHint) SetHint;
@@ -17,15 +19,45 @@ struct SdlLibrary {
     decltype(&::SDL_QuitSubSystem) QuitSubSystem;
     decltype(&::SDL_Quit) Quit;
     decltype(&::SDL_GetError) GetError;
+    // Sound
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&::SDL_LockAudioDevice) LockAudioDevice;
     decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
+    // The window and its pixels
+    decltype(&::SDL_CreateWindow) CreateWindow;
+    decltype(&::SDL_DestroyWindow) DestroyWindow;
+    decltype(&::SDL_GetWindowID) GetWindowID;
+    decltype(&::SDL_GetWindowSize) GetWindowSize;
+    decltype(&::SDL_SetWindowSize) SetWindowSize;
+    decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize;
+    decltype(&::SDL_GetWindowFlags) GetWindowFlags;
+    decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
+    decltype(&::SDL_GetWindowDisplayMode) GetWindowDisplayMode;
+    decltype(&::SDL_GetDesktopDisplayMode) GetDesktopDisplayMode;
+    decltype(&::SDL_GetWindowSurface) GetWindowSurface;
+    decltype(&::SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;
+    decltype(&::SDL_ConvertPixels) ConvertPixels;
+    decltype(&::SDL_FillRect) FillRect;
+    decltype(&::SDL_ShowCursor) ShowCursor;
+    // Events
+    decltype(&::SDL_WaitEventTimeout) WaitEventTimeout;
+    decltype(&::SDL_PollEvent) PollEvent;
+    decltype(&::SDL_PushEvent) PushEvent;
+    decltype(&::SDL_StartTextInput) StartTextInput;
+    decltype(&::SDL_StopTextInput) StopTextInput;
 };
 
 // The library, loaded on the first call and kept for the process; nullptr, with the reason in
 // `error`, when it or one of its functions is missing.
 const SdlLibrary* sdl_library(std::string& error);
+
+// SDL's subsystems are shared by the process's users (the sound device, the window): each
+// starts the subsystem it needs and stops it when done; SDL itself shuts down once, when the
+// last user has stopped. SDL's messages are dropped and it installs no signal handlers of its
+// own. False, with SDL's reason in `error`, when the subsystem cannot start.
+bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error);
+void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem);
 
 }  // namespace nb::host

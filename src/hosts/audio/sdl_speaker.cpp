@@ -24,8 +24,6 @@ constexpr std::uint64_t MARGIN_US = 10'000;
 // How long finish waits, beyond the sound still to come, for a device that has stalled.
 constexpr std::uint64_t FINISH_GRACE_US = 250'000;
 
-void SDLCALL drop_message(void*, int, SDL_LogPriority, const char*) {}
-
 void SDLCALL fill_callback(void* speaker, Uint8* stream, int bytes) {
     // The device was opened for signed 16-bit mono in the machine's byte order.
     static_cast<SdlSpeaker*>(speaker)->fill(
@@ -62,15 +60,8 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     const QuietStderr quiet;
     const SdlLibrary* sdl = sdl_library(error);
     if (sdl == nullptr) return nullptr;
-    sdl->LogSetOutputFunction(drop_message, nullptr);
-    sdl->LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
-    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "NUMBLITZ");
-    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = sdl->GetError();
-        sdl->Quit();
-        return nullptr;
-    }
+    if (!start_sdl_subsystem(*sdl, SDL_INIT_AUDIO, error)) return nullptr;
 
     // The callback needs its speaker from the first call on; the device opens paused, so the
     // speaker is tuned to what the device obtained before it starts.
@@ -89,8 +80,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     if (device == 0 || obtained.freq <= 0) {
         error = sdl->GetError();
         if (device != 0) sdl->CloseAudioDevice(device);
-        sdl->QuitSubSystem(SDL_INIT_AUDIO);
-        sdl->Quit();
+        stop_sdl_subsystem(*sdl, SDL_INIT_AUDIO);
         return nullptr;
     }
     const auto rate = static_cast<std::uint32_t>(obtained.freq);
@@ -117,8 +107,7 @@ SdlSpeaker::~SdlSpeaker() {
     const QuietStderr quiet;
     const SdlLibrary* sdl = sdl_;
     sdl->CloseAudioDevice(device_);
-    sdl->QuitSubSystem(SDL_INIT_AUDIO);
-    sdl->Quit();
+    stop_sdl_subsystem(*sdl, SDL_INIT_AUDIO);
 }
 
 void SdlSpeaker::fill(std::span<std::int16_t> out) {

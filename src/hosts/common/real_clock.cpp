@@ -1,5 +1,6 @@
 #include "hosts/common/real_clock.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 namespace nb::host {
@@ -11,21 +12,29 @@ std::uint64_t monotonic_us() {
            static_cast<std::uint64_t>(t.tv_nsec / 1000);
 }
 
-pc::LocalTime local_time_now() {
+pc::LocalTime local_time_before(std::uint64_t back_us) {
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
+    const auto now_us = static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U +
+                        static_cast<std::uint64_t>(t.tv_nsec / 1000);
+    const std::uint64_t at_us = now_us - std::min(back_us, now_us);
+    const auto seconds = static_cast<std::time_t>(at_us / 1'000'000U);
     std::tm tm{};
-    localtime_r(&t.tv_sec, &tm);
-    pc::LocalTime now;
-    now.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
-    now.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
-    now.day = static_cast<std::uint16_t>(tm.tm_mday);
-    now.day_of_week = static_cast<std::uint16_t>(tm.tm_wday);
-    now.hour = static_cast<std::uint16_t>(tm.tm_hour);
-    now.minute = static_cast<std::uint16_t>(tm.tm_min);
-    now.second = static_cast<std::uint16_t>(tm.tm_sec);
-    now.hundredths = static_cast<std::uint16_t>(t.tv_nsec / 10'000'000);
-    return now;
+    localtime_r(&seconds, &tm);
+    pc::LocalTime at;
+    at.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
+    at.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
+    at.day = static_cast<std::uint16_t>(tm.tm_mday);
+    at.day_of_week = static_cast<std::uint16_t>(tm.tm_wday);
+    at.hour = static_cast<std::uint16_t>(tm.tm_hour);
+    at.minute = static_cast<std::uint16_t>(tm.tm_min);
+    at.second = static_cast<std::uint16_t>(tm.tm_sec);
+    at.hundredths = static_cast<std::uint16_t>(at_us % 1'000'000U / 10'000U);
+    return at;
+}
+
+pc::LocalTime local_time_now() {
+    return local_time_before(0);
 }
 
 std::uint64_t next_hundredth_us() {

@@ -10,6 +10,8 @@ namespace nb::host {
 
 std::uint64_t monotonic_us();
 pc::LocalTime local_time_now();
+// The local date and time back_us ago.
+pc::LocalTime local_time_before(std::uint64_t back_us);
 // The monotonic time (µs) at which the time of day next moves on by a hundredth: the earliest
 // moment a reading of local_time_now() can differ from one taken now.
 std::uint64_t next_hundredth_us();

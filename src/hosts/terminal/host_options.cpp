@@ -29,6 +29,11 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
             o.utf8 = true;
         } else if (a == "--no-sound") {
             o.sound = false;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--fullscreen") {
+            o.window = true;
+            o.full_screen = true;
         } else if (take_value(a, "--record-sound=", value)) {
             if (value.empty()) o.error = "--record-sound takes the name of a file to write";
             o.record_sound = value;

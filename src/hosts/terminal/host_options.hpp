@@ -15,6 +15,8 @@ struct HostOptions {
     std::string record_sound;                  // --record-sound=FILE
     std::optional<std::uint32_t> free_memory;  // --free-memory=BYTES
     bool utf8 = false;                         // --utf8: UTF-8 output whatever the locale says
+    bool window = false;                       // --window, or --fullscreen
+    bool full_screen = false;                  // --fullscreen
     std::vector<std::string> program_arguments;
     std::string error;  // what was wrong, if anything
 };

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include <array>
-#include <cstring>
+#include <vector>
 
 // The imports from web/page.js. nb_page_wait is the only one that suspends the program
 // (Asyncify): its promise settles when input arrives or the time is up.
@@ -15,14 +15,14 @@ EM_ASYNC_JS(int, nb_page_wait, (double timeout_ms), {
 EM_JS(int, nb_page_has_input, (), {
     return nbPage.hasInput() ? 1 : 0;
 });
-EM_JS(int, nb_page_take_event, (int* fields, char* key, int key_capacity), {
-    return nbPage.takeEvent(fields, key, key_capacity) ? 1 : 0;
+EM_JS(int, nb_page_take_event, (int* fields, double* time_ms), {
+    return nbPage.takeEvent(fields, time_ms) ? 1 : 0;
 });
-EM_JS(void, nb_page_show_screen, (const std::uint16_t* glyphs, const std::uint8_t* attributes,
-                                  int columns, int rows, int cursor_column, int cursor_row,
-                                  int cursor_shown, int blink), {
-    nbPage.showScreen(glyphs, attributes, columns, rows, cursor_column, cursor_row,
-                      cursor_shown !== 0, blink !== 0);
+EM_JS(double, nb_page_now_ms, (), {
+    return performance.now();
+});
+EM_JS(void, nb_page_show_picture, (const void* pixels, const int* rects, int rect_count), {
+    nbPage.showPicture(pixels, rects, rect_count);
 });
 EM_JS(void, nb_page_show_console_text, (const char* utf8), {
     nbPage.showConsoleText(UTF8ToString(utf8));
@@ -30,8 +30,20 @@ EM_JS(void, nb_page_show_console_text, (const char* utf8), {
 EM_JS(void, nb_page_bell, (), {
     nbPage.bell();
 });
+EM_JS(void, nb_page_mark_first_board, (), {
+    nbPage.markFirstBoard();
+});
+EM_JS(void, nb_page_record_click, (double clock_ms, double event_ms, double taken_ms), {
+    nbPage.recordClick(clock_ms, event_ms, taken_ms);
+});
 EM_JS(void, nb_page_report_exit, (int exit_code), {
     nbPage.reportExit(exit_code);
+});
+EM_JS(double, nb_page_audio_time, (), {
+    return nbPage.audioTime();
+});
+EM_JS(void, nb_page_schedule_tone, (double audio_s, int hz), {
+    nbPage.scheduleTone(audio_s, hz);
 });
 // clang-format on
 
@@ -40,7 +52,7 @@ namespace nb::web {
 namespace {
 
 // The fields nb_page_take_event fills, in this order.
-enum Field : std::size_t { KIND, CTRL, COLUMN, ROW, BUTTON, FIELD_COUNT };
+enum Field : std::size_t { KIND, CODE, SCAN, BUTTON, X, Y, WIDTH, HEIGHT, FIELD_COUNT };
 
 }  // namespace
 
@@ -59,23 +71,29 @@ bool page_has_input() {
 
 bool take_page_event(PageEvent& event) {
     std::array<int, FIELD_COUNT> fields{};
-    std::array<char, 64> key{};
-    if (nb_page_take_event(fields.data(), key.data(), static_cast<int>(key.size())) == 0) {
-        return false;
-    }
+    double time_ms = 0;
+    if (nb_page_take_event(fields.data(), &time_ms) == 0) return false;
     event.kind = static_cast<PageEvent::Kind>(fields[KIND]);
-    event.key.assign(key.data(), strnlen(key.data(), key.size()));
-    event.ctrl = fields[CTRL] != 0;
-    event.column = fields[COLUMN];
-    event.row = fields[ROW];
+    event.code = fields[CODE];
+    event.scan = fields[SCAN];
     event.button = fields[BUTTON];
+    event.x = fields[X];
+    event.y = fields[Y];
+    event.width = fields[WIDTH];
+    event.height = fields[HEIGHT];
+    event.time_ms = time_ms;
     return true;
 }
 
-void show_screen(const PageScreen& screen) {
-    nb_page_show_screen(screen.glyphs.data(), screen.attributes.data(), screen.columns, screen.rows,
-                        screen.cursor_column, screen.cursor_row, screen.cursor_shown ? 1 : 0,
-                        screen.blink ? 1 : 0);
+double page_now_ms() {
+    return nb_page_now_ms();
+}
+
+void show_picture(const host::Frame& frame, std::span<const host::Rect> rects) {
+    std::vector<int> flat;
+    flat.reserve(rects.size() * 4);
+    for (const host::Rect& r : rects) flat.insert(flat.end(), {r.x, r.y, r.width, r.height});
+    nb_page_show_picture(frame.pixels().data(), flat.data(), static_cast<int>(rects.size()));
 }
 
 void show_console_text(const std::string& utf8) {
@@ -86,8 +104,28 @@ void ring_page_bell() {
     nb_page_bell();
 }
 
+void mark_first_board() {
+    nb_page_mark_first_board();
+}
+
+void record_click(std::uint64_t clock_us, std::uint64_t event_us, std::uint64_t taken_us) {
+    nb_page_record_click(static_cast<double>(clock_us) / 1000.0,
+                         static_cast<double>(event_us) / 1000.0,
+                         static_cast<double>(taken_us) / 1000.0);
+}
+
 void report_exit(int exit_code) {
     nb_page_report_exit(exit_code);
+}
+
+std::optional<double> page_audio_time() {
+    const double t = nb_page_audio_time();
+    if (t < 0) return std::nullopt;
+    return t;
+}
+
+void schedule_tone(double audio_s, std::uint16_t hz) {
+    nb_page_schedule_tone(audio_s, hz);
 }
 
 }  // namespace nb::web

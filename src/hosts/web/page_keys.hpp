@@ -1,5 +1,6 @@
-// The page's keys as the PC's keyboard gives them: a KeyboardEvent's key name, with Ctrl held
-// or not, as a code page 437 code or an extended key (code 0 and its scan code).
+// The page's keys as the PC's keyboard gives them: a KeyboardEvent's key name and physical key,
+// with Ctrl or Alt held or not, as a code page 437 code or an extended key (code 0 and its scan
+// code).
 #pragma once
 
 #include <optional>
@@ -9,8 +10,15 @@
 
 namespace nb::web {
 
-// Nothing for keys the PC's keyboard buffer never sees (Shift alone, Ctrl alone, ...), and for
-// characters code page 437 lacks.
-std::optional<pc::KeyEntry> key_entry_for(std::string_view key_name, bool ctrl);
+struct PageKey {
+    std::string_view key;   // KeyboardEvent.key: "a", "Enter", "F1", ...
+    std::string_view code;  // KeyboardEvent.code, the physical key: "KeyA", "Digit1", ...
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// Nothing for keys the PC's keyboard buffer never sees (Shift alone, Ctrl alone, ...), for
+// characters code page 437 lacks, and for Alt with anything but a letter or a digit.
+std::optional<pc::KeyEntry> key_entry_for(const PageKey& key);
 
 }  // namespace nb::web

@@ -21,7 +21,7 @@ EM_JS(void, measure_set_waits, (int zero_by_timeout, int timer_hands_over), {
 EM_JS(void, measure_input_after, (double delay_ms), {
     setTimeout(() => {
         nbMeasureInputTime = performance.now();
-        nbPage.push(0, false, 0, 0, 0, 'a');
+        nbPage.push(0, [97, 0, 0, 0, 0, 0, 0], performance.now());
     }, delay_ms);
 });
 EM_JS(double, measure_input_time, (), {

@@ -1,18 +1,19 @@
 #include "hosts/web/web_host.hpp"
 
 #include <algorithm>
-#include <ctime>
 #include <string>
+#include <utility>
 
+#include "hosts/common/blink_timing.hpp"
 #include "hosts/common/cp437.hpp"
-#include "hosts/web/page_keys.hpp"
+#include "hosts/common/picture_layout.hpp"
 #include "run/lifecycle.hpp"
 
 namespace nb::web {
 
 namespace {
 
-constexpr std::uint64_t HUNDREDTH_US = 10'000;
+using host::SessionInput;
 
 std::uint16_t button_bit(int page_button) {
     switch (page_button) {
@@ -34,8 +35,9 @@ std::string console_text(const pc::VideoAdapter& video) {
     std::size_t used = static_cast<std::size_t>(video.cursor_row()) + 1;
     for (int r = 0; r < video.rows(); ++r) {
         std::string line;
-        for (int c = 0; c < video.columns(); ++c)
+        for (int c = 0; c < video.columns(); ++c) {
             line.push_back(static_cast<char>(video.cell(c, r).ch));
+        }
         line.erase(line.find_last_not_of(std::string(" \0", 2)) + 1);
         if (!line.empty()) used = std::max(used, static_cast<std::size_t>(r) + 1);
         lines.push_back(host::cp437_to_utf8(line));
@@ -47,145 +49,154 @@ std::string console_text(const pc::VideoAdapter& video) {
 
 }  // namespace
 
-WebHost::WebHost() : machine_(*this) {}
+WebHost::WebHost()
+    : session_(*this, clock_, &speaker_),
+      page_clock_offset_us_(page_now_ms() * 1000.0 - static_cast<double>(clock_.now_us())) {}
 
-std::uint64_t WebHost::now_us() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U +
-           static_cast<std::uint64_t>(t.tv_nsec / 1000);
-}
-
-pc::LocalTime WebHost::local_time() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    std::tm tm{};
-    localtime_r(&t.tv_sec, &tm);
-    pc::LocalTime now;
-    now.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
-    now.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
-    now.day = static_cast<std::uint16_t>(tm.tm_mday);
-    now.day_of_week = static_cast<std::uint16_t>(tm.tm_wday);
-    now.hour = static_cast<std::uint16_t>(tm.tm_hour);
-    now.minute = static_cast<std::uint16_t>(tm.tm_min);
-    now.second = static_cast<std::uint16_t>(tm.tm_sec);
-    now.hundredths = static_cast<std::uint16_t>(t.tv_nsec / 10'000'000);
-    return now;
-}
-
-std::uint64_t WebHost::next_hundredth_us() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    const std::uint64_t now = now_us();
-    const auto into_hundredth_us = static_cast<std::uint64_t>(t.tv_nsec / 1000) % HUNDREDTH_US;
-    // A µs more for the two readings' truncation: never before the change.
-    return now + (HUNDREDTH_US - into_hundredth_us) + 1;
-}
-
-void WebHost::present() {
-    const pc::VideoAdapter& video = machine_.video();
-    const bool host_screen = machine_.host_screen_showing();
-    const int cursor =
-        video.cursor_visible() ? video.cursor_row() * video.columns() + video.cursor_column() : -1;
-    if (video.generation() != shown_generation_ || cursor != shown_cursor_ ||
-        host_screen != shown_host_screen_) {
-        shown_generation_ = video.generation();
-        shown_cursor_ = cursor;
-        shown_host_screen_ = host_screen;
-        if (host_screen) {
-            show_console_text(console_text(video));
-        } else {
-            const auto cells = static_cast<std::size_t>(video.columns() * video.rows());
-            glyphs_.resize(cells);
-            attributes_.resize(cells);
-            for (int r = 0; r < video.rows(); ++r) {
-                for (int c = 0; c < video.columns(); ++c) {
-                    const pc::Cell cell = video.cell(c, r);
-                    const auto i = static_cast<std::size_t>(r * video.columns() + c);
-                    glyphs_[i] = static_cast<std::uint16_t>(host::cp437_to_unicode(cell.ch));
-                    attributes_[i] = cell.attr;
-                }
-            }
-            show_screen({glyphs_, attributes_, video.columns(), video.rows(), video.cursor_column(),
-                         video.cursor_row(), video.cursor_visible(), video.blink()});
+std::string WebHost::screen_text() const {
+    const pc::VideoAdapter& video = session_.pc().video();
+    std::string text;
+    for (int r = 0; r < video.rows(); ++r) {
+        for (int c = 0; c < video.columns(); ++c) {
+            host::append_utf8(text, host::cp437_to_unicode(video.cell(c, r).ch));
         }
+        text += '\n';
     }
-    if (machine_.take_bells() > 0) ring_page_bell();
+    return text;
 }
 
-void WebHost::apply(const PageEvent& event, bool discard_keys) {
-    pc::MouseDriver& mouse = machine_.mouse();
+void WebHost::convert(const PageEvent& event, std::vector<SessionInput>& out) {
+    // The event's own time, on the session's clock: when the player acted, however long the
+    // page took to hand the event on.
+    const std::uint64_t now = clock_.now_us();
+    const double at = event.time_ms * 1000.0 - page_clock_offset_us_;
+    const std::uint64_t read_us = at <= 0 ? 0 : std::min(now, static_cast<std::uint64_t>(at));
+    const auto cell = [&] {
+        // A picture not on the screen (no size) leaves the pointer where it was.
+        if (event.width <= 0 || event.height <= 0) return host::CellPosition{-1, -1};
+        return host::cell_at(host::Rect{0, 0, event.width, event.height}, event.x, event.y,
+                             pc().video().columns());
+    };
     switch (event.kind) {
         case PageEvent::Kind::key:
-            if (discard_keys) break;
-            if (const auto key = key_entry_for(event.key, event.ctrl)) {
-                machine_.keyboard().push(*key);
+            out.push_back(SessionInput::of_key(pc::KeyEntry{static_cast<std::uint8_t>(event.code),
+                                                            static_cast<std::uint8_t>(event.scan)},
+                                               read_us));
+            break;
+        case PageEvent::Kind::pointer_move: {
+            const host::CellPosition at_cell = cell();
+            out.push_back(SessionInput::of_mouse(SessionInput::Action::motion, 0, at_cell.column,
+                                                 at_cell.row, read_us));
+            break;
+        }
+        case PageEvent::Kind::pointer_down: {
+            const host::CellPosition at_cell = cell();
+            out.push_back(SessionInput::of_mouse(SessionInput::Action::press,
+                                                 button_bit(event.button), at_cell.column,
+                                                 at_cell.row, read_us));
+            if (polling_) {
+                clock_.read_next_at(read_us);
+                if (!press_pending_) press_us_ = read_us;
+                press_pending_ = true;
             }
             break;
-        case PageEvent::Kind::mouse_move:
-            mouse.move_to_cell(event.column, event.row, machine_.video().columns());
+        }
+        case PageEvent::Kind::pointer_up: {
+            const host::CellPosition at_cell = cell();
+            out.push_back(SessionInput::of_mouse(SessionInput::Action::release,
+                                                 button_bit(event.button), at_cell.column,
+                                                 at_cell.row, read_us));
             break;
-        case PageEvent::Kind::mouse_down:
-            held_ = static_cast<std::uint16_t>(held_ | button_bit(event.button));
-            latched_ = static_cast<std::uint16_t>(latched_ | button_bit(event.button));
-            latch_reads_ = mouse.reads();
-            break;
-        case PageEvent::Kind::mouse_up:
-            held_ = static_cast<std::uint16_t>(held_ & ~button_bit(event.button));
-            break;
+        }
         case PageEvent::Kind::break_key:
-            machine_.request_break();
+            break_key_ = true;
             break;
     }
 }
 
-void WebHost::take_input(bool discard_keys) {
+void WebHost::take_input(std::vector<SessionInput>& out) {
     PageEvent event;
-    while (take_page_event(event)) apply(event, discard_keys);
+    while (take_page_event(event)) convert(event, out);
 }
 
-void WebHost::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
-    // A press stays visible until the program has read the mouse once after it.
-    if (latched_ != 0 && pc.mouse().reads() > latch_reads_) latched_ = 0;
-    // The program emptied its keyboard buffer: keys the page still holds go too.
-    if (pc.keyboard().flushes() != flushes_seen_) {
-        flushes_seen_ = pc.keyboard().flushes();
-        take_input(true);
+std::uint64_t WebHost::next_redraw_us() const {
+    return picture_shown_ ? host::next_blink_change_us(host::monotonic_us()) : FOREVER;
+}
+
+void WebHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
+    for (;;) {
+        take_input(out);
+        if (!out.empty() || break_key_) return;
+        const std::uint64_t now = clock_.now_us();
+        if (now >= until_us) return;
+        const std::uint64_t redraw_us = next_redraw_us();
+        const std::uint64_t wake_us = std::min(until_us, redraw_us);
+        wait_for_page(wake_us == FOREVER ? -1.0 : static_cast<double>(wake_us - now) / 1000.0);
+        // The blink moves on while the program waits.
+        if (clock_.now_us() >= redraw_us) draw_picture(pc());
     }
-    present();
-    switch (why) {
-        case pc::SyncReason::poll:
-            // The wait at a key check lasts until the clock's next hundredth, when the time box
-            // can next change; input ends it at once.
-            if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
-                const std::uint64_t until = next_hundredth_us();
-                const std::uint64_t now = now_us();
-                wait_for_page(until > now ? static_cast<double>(until - now) / 1000.0 : 0.0);
-            }
-            take_input(false);
-            break;
-        case pc::SyncReason::key_wait:
-            while (pc.keyboard().empty() && !pc.break_pending()) {
-                wait_for_page(-1);
-                take_input(false);
-                present();
-            }
-            break;
-        case pc::SyncReason::delay:
-            for (std::uint64_t now = now_us(); now < deadline_us; now = now_us()) {
-                wait_for_page(static_cast<double>(deadline_us - now) / 1000.0);
-                take_input(false);
-            }
-            break;
-        case pc::SyncReason::stop:
-            break;
+}
+
+host::SessionSignals WebHost::take_signals() {
+    host::SessionSignals s;
+    s.break_key = std::exchange(break_key_, false);
+    return s;
+}
+
+void WebHost::begin_sync(pc::Machine& pc, pc::SyncReason why) {
+    const bool poll = why == pc::SyncReason::poll;
+    // The program's first mouse read after a press sees it; the clock reading just before that
+    // read is the press's time.
+    if (poll && pc.poll_source() == pc::Machine::PollSource::mouse && press_pending_) {
+        record_click(clock_.last_reading_us(), press_us_, clock_.last_taken_us());
+        press_pending_ = false;
     }
-    pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));
+    polling_ = poll && pc.poll_source() == pc::Machine::PollSource::keyboard;
+    // The first poll of the game comes once the board is drawn in full.
+    if (!board_marked_ && poll && !pc.host_screen_showing() && pc.video().columns() == 40) {
+        mark_board_ = true;
+    }
+}
+
+void WebHost::draw_picture(const pc::Machine& pc) {
+    if (!picture_shown_) picture_.invalidate();
+    const std::vector<host::Rect> rects =
+        picture_.render(pc.video(), pc.mouse(), host::blink_phases_at(clock_.now_us()));
+    if (!rects.empty() || !picture_shown_) show_picture(picture_.frame(), rects);
+    picture_shown_ = true;
+}
+
+void WebHost::present(pc::Machine& pc) {
+    const pc::VideoAdapter& video = pc.video();
+    if (pc.host_screen_showing()) {
+        if (!console_shown_ || video.generation() != shown_generation_) {
+            show_console_text(console_text(video));
+            shown_generation_ = video.generation();
+        }
+        console_shown_ = true;
+        picture_shown_ = false;
+        return;
+    }
+    console_shown_ = false;
+    draw_picture(pc);
+    if (mark_board_) {
+        mark_first_board();
+        mark_board_ = false;
+        board_marked_ = true;
+    }
+}
+
+double WebHost::blink_after_end() {
+    if (!picture_shown_) return -1;
+    draw_picture(pc());
+    const std::uint64_t now = clock_.now_us();
+    return static_cast<double>(host::next_blink_change_us(now) - now) / 1000.0;
 }
 
 int WebHost::run(std::vector<Text> arguments) {
-    const int exit_code = run_program(machine_, std::move(arguments));
-    present();
+    const int exit_code = run_program(pc(), std::move(arguments));
+    session_.finish();
+    present(pc());
     report_exit(exit_code);
     return exit_code;
 }

@@ -1,50 +1,72 @@
-// The browser host: the emulated PC in a page. The page's input goes to the PC's keyboard and
-// mouse driver, the PC's screen to the page, and the program waits inside the page's event
-// loop (see page.hpp) rather than blocking it.
-//
-// A first host, until the browser front end sits on the shared session: the screen is shown as
-// text, there is no sound.
+// The browser host: the emulated PC in a page, a front end of the session. The page's input
+// becomes the PC's keys and mouse cells, the PC's screen becomes the canvas picture (or, while
+// the host's own screen shows, text in the page's console area), the speaker goes to the page's
+// audio clock, and the program waits inside the page's event loop (see page.hpp) rather than
+// blocking it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "devices/text.hpp"
+#include "hosts/common/session.hpp"
+#include "hosts/common/text_picture.hpp"
 #include "hosts/web/page.hpp"
+#include "hosts/web/page_clock.hpp"
+#include "hosts/web/web_speaker.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::web {
 
-class WebHost : public pc::Host {
+class WebHost : public host::Frontend {
   public:
     WebHost();
 
-    pc::Machine& pc() { return machine_; }
+    pc::Machine& pc() { return session_.pc(); }
     // Runs the program to its end and tells the page the exit code.
     int run(std::vector<Text> arguments);
 
-    // pc::Host
-    std::uint64_t now_us() override;
-    pc::LocalTime local_time() override;
-    void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
+    // Once the program has ended, the page keeps its last picture blinking: brings the picture
+    // up to the blink phase and gives the ms until the next change, or -1 when the host's own
+    // screen shows.
+    double blink_after_end();
+
+    // The PC's screen as text, a line a row, for the page's read-only view.
+    std::string screen_text() const;
+
+    // Frontend
+    void wait_for_input(std::uint64_t until_us, std::vector<host::SessionInput>& out) override;
+    void take_input(std::vector<host::SessionInput>& out) override;
+    void present(pc::Machine& pc) override;
+    void ring_bell() override { ring_page_bell(); }
+    host::SessionSignals take_signals() override;
+    void begin_sync(pc::Machine& pc, pc::SyncReason why) override;
 
   private:
-    void present();
-    void take_input(bool discard_keys);
-    void apply(const PageEvent& event, bool discard_keys);
-    // Monotonic time (µs) at which the time of day next moves on by a hundredth.
-    std::uint64_t next_hundredth_us();
+    void convert(const PageEvent& event, std::vector<host::SessionInput>& out);
+    void draw_picture(const pc::Machine& pc);
+    // When the picture may next look different with nothing else changed: the blink.
+    std::uint64_t next_redraw_us() const;
 
-    pc::Machine machine_;
+    PageClock clock_;
+    WebSpeaker speaker_;
+    host::Session session_;
+    host::TextPicture picture_{host::PixelOrder::rgba_bytes};
+    // The page's performance.now() less the session's clock, in µs: event times become the
+    // session's with it. (The monotonic clock is performance.now() itself under Emscripten.)
+    double page_clock_offset_us_ = 0;
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
-    int shown_cursor_ = -1;
-    bool shown_host_screen_ = false;
-    std::uint64_t flushes_seen_ = 0;
-    std::uint16_t held_ = 0;     // buttons down now
-    std::uint16_t latched_ = 0;  // buttons pressed since the program last read the mouse
-    std::uint64_t latch_reads_ = 0;
-    std::vector<std::uint16_t> glyphs_;
-    std::vector<std::uint8_t> attributes_;
+    bool console_shown_ = false;
+    bool picture_shown_ = false;
+    bool board_marked_ = false;
+    bool mark_board_ = false;
+    bool break_key_ = false;
+    // The program is polling at a key check: a press now is seen by its next mouse read and
+    // timed by the clock reading just before it.
+    bool polling_ = false;
+    bool press_pending_ = false;
+    std::uint64_t press_us_ = 0;
 };
 
 }  // namespace nb::web

@@ -1,0 +1,384 @@
+// The window host's figures: the game in a 1440 x 1080 window on an Xvfb display of its own,
+// driven with X pointer events sent through the XTEST extension, measured with the host's
+// timing trace and /proc. `bash bench/run` runs this after the terminal's benchmarks;
+// BENCHMARKS.md explains the figures.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "window_screen.hpp"
+#include "x_display.hpp"
+
+namespace nb::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Capture;
+using test::WindowProgram;
+using test::XDisplay;
+
+std::uint64_t now_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000 +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000;
+}
+
+struct Settings {
+    int clicks = 200;
+    int start_runs = 20;
+    double idle_s = 8;
+    std::uint64_t seed = 1;
+};
+
+// X pointer events through XTEST, as a real mouse's reach the server: libX11 and libXtst are
+// loaded at run time (xdotool's own libraries), so the benchmark needs no X development files.
+class XTest {
+  public:
+    explicit XTest(const std::string& display) {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+        if (x11_ == nullptr || xtst_ == nullptr) return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (open_ && close_ && flush_ && motion_ && button_) display_ = open_(display.c_str());
+    }
+    ~XTest() {
+        if (display_ != nullptr) close_(display_);
+    }
+    bool ok() const { return display_ != nullptr; }
+    void move_to(int x, int y) {
+        motion_(display_, 0, x, y, 0);
+        flush_(display_);
+    }
+    // Sends a left press; the monotonic time just before it went to the server.
+    std::uint64_t press() {
+        button_(display_, 1, 1, 0);
+        const std::uint64_t at = now_us();
+        flush_(display_);
+        return at;
+    }
+    void release() {
+        button_(display_, 1, 0, 0);
+        flush_(display_);
+    }
+
+    // The reference: how long the X server takes to hand a press to a plain Xlib client that
+    // waits for it, a window of its own at the screen's upper left. Milliseconds per click.
+    std::vector<double> plain_client_delivery_ms(const std::string& display, int clicks) {
+        std::vector<double> ms;
+        using Window = unsigned long;
+        const auto root = reinterpret_cast<Window (*)(void*)>(dlsym(x11_, "XDefaultRootWindow"));
+        const auto create = reinterpret_cast<Window (*)(void*, Window, int, int, unsigned, unsigned,
+                                                        unsigned, unsigned long, unsigned long)>(
+            dlsym(x11_, "XCreateSimpleWindow"));
+        const auto select =
+            reinterpret_cast<int (*)(void*, Window, long)>(dlsym(x11_, "XSelectInput"));
+        const auto map = reinterpret_cast<int (*)(void*, Window)>(dlsym(x11_, "XMapRaised"));
+        const auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
+        const auto next = reinterpret_cast<int (*)(void*, void*)>(dlsym(x11_, "XNextEvent"));
+        const auto destroy =
+            reinterpret_cast<int (*)(void*, Window)>(dlsym(x11_, "XDestroyWindow"));
+        if (!root || !create || !select || !map || !sync || !next || !destroy) return ms;
+        void* client = open_(display.c_str());
+        if (client == nullptr) return ms;
+        constexpr long BUTTON_PRESS_MASK = 1L << 2;
+        constexpr int BUTTON_PRESS = 4;
+        const Window w = create(client, root(client), 0, 0, 200, 200, 0, 0, 0);
+        select(client, w, BUTTON_PRESS_MASK);
+        map(client, w);
+        sync(client, 0);
+        move_to(100, 100);
+        std::this_thread::sleep_for(100ms);
+        // The client waits in a thread of its own, asleep between clicks as the game is.
+        std::vector<std::uint64_t> received;
+        std::thread waiter([&] {
+            // An XEvent: 24 longs, its type the first int.
+            alignas(long) unsigned char event[24 * sizeof(long)];
+            while (received.size() < static_cast<std::size_t>(clicks)) {
+                next(client, event);
+                int type = 0;
+                std::memcpy(&type, event, sizeof type);
+                if (type == BUTTON_PRESS) received.push_back(now_us());
+            }
+        });
+        std::vector<std::uint64_t> sent;
+        std::mt19937_64 rng(7);
+        std::uniform_int_distribution<int> gap_us(20'000, 120'000);
+        for (int i = 0; i < clicks; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(gap_us(rng)));
+            sent.push_back(press());
+            std::this_thread::sleep_for(5ms);
+            release();
+        }
+        waiter.join();
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            ms.push_back(static_cast<double>(received[i] - sent[i]) / 1000);
+        }
+        destroy(client, w);
+        sync(client, 0);
+        close_(client);
+        return ms;
+    }
+
+  private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// CPU time of every thread of a process, in ns (the scheduler's sum_exec_runtime).
+std::optional<double> cpu_ns(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) return std::nullopt;
+    double sum = 0;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+        double ns = 0;
+        if (in >> ns) sum += ns;
+    }
+    closedir(dir);
+    return sum;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const auto i =
+        static_cast<std::size_t>(std::lround(p / 100 * static_cast<double>(v.size() - 1)));
+    return v[i];
+}
+
+std::string fixed(double x, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
+    return buffer;
+}
+
+bool full_board(const Capture& c) {
+    std::vector<bool> seen(16, false);
+    for (int cell = 1; cell <= 16; ++cell) {
+        const auto n = test::number_in(c, cell);
+        if (!n || *n < 0 || *n > 15 || seen[static_cast<std::size_t>(*n)]) return false;
+        seen[static_cast<std::size_t>(*n)] = true;
+    }
+    return test::shown_target(c).has_value() && test::screen_text(c, 1, 1, 8) == "NUMBLITZ";
+}
+
+std::optional<Capture> wait_for_board(WindowProgram& p, const std::string& window) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (auto c = p.capture(window); c && full_board(*c)) return c;
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+// The middle of a grid cell's second interior line, in window pixels.
+std::pair<int, int> cell_middle(const Capture& c, int cell) {
+    const host::Rect place = host::fit_picture(c.width, c.height);
+    const int column = test::cell_left(cell) + 1;
+    const int row = test::cell_top(cell) + 1;
+    return {place.x + (column * 18 + 9) * place.width / host::PICTURE_WIDTH,
+            place.y + (row * 16 + 8) * place.height / host::PICTURE_HEIGHT};
+}
+
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string goal;
+    bool pass;
+};
+
+// ---- CPU while a turn waits for a click
+Row idle_row(const XDisplay& display, const Settings& s) {
+    WindowProgram p(display, {"--window", "--no-sound"});
+    const auto window = p.wait_for_window(10s);
+    std::optional<Capture> board;
+    if (window) board = wait_for_board(p, *window);
+    if (!board) return {"CPU while a turn waits (window)", "no board", "", false};
+    std::this_thread::sleep_for(500ms);
+    const auto a = cpu_ns(p.pid());
+    const auto x_a = cpu_ns(display.pid());
+    const std::uint64_t t0 = now_us();
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(s.idle_s * 1e6)));
+    const auto b = cpu_ns(p.pid());
+    const auto x_b = cpu_ns(display.pid());
+    const double wall_ns = static_cast<double>(now_us() - t0) * 1000;
+    if (!a || !b || !x_a || !x_b) return {"CPU while a turn waits (window)", "no /proc", "", false};
+    const double share = (*b - *a) / wall_ns * 100;
+    const double x_share = (*x_b - *x_a) / wall_ns * 100;
+    return {"CPU while a turn waits, " + std::to_string(board->width) + " x " +
+                std::to_string(board->height) + " window",
+            fixed(share, 2) + " % of a core (Xvfb: " + fixed(x_share, 2) + " %)",
+            "<= 2 % (a full redraw at every time-box change: 30-90 %)", share <= 2.0};
+}
+
+// ---- start to the first full board
+Row start_row(const XDisplay& display, const Settings& s) {
+    std::vector<double> ms;
+    for (int i = 0; i < s.start_runs; ++i) {
+        const std::uint64_t t0 = now_us();
+        WindowProgram p(display, {"--window", "--no-sound"},
+                        {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}});
+        if (p.wait_exit(10s) != 0) return {"start to the first full board", "failed", "", false};
+        ms.push_back(static_cast<double>(now_us() - t0) / 1000);
+    }
+    const double median = percentile(ms, 50);
+    return {"start to the first full board in the window",
+            "median " + fixed(median, 1) + " ms, max " +
+                fixed(*std::max_element(ms.begin(), ms.end()), 1) +
+                " ms (n = " + std::to_string(ms.size()) + ")",
+            "<= 200 ms", median <= 200};
+}
+
+// ---- when the program times a click
+Row click_row(const XDisplay& display, const Settings& s) {
+    const std::string trace = "/tmp/numblitz-window-bench-trace-" + std::to_string(getpid());
+    WindowProgram p(display, {"--window", "--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", trace}});
+    const auto window = p.wait_for_window(10s);
+    std::optional<Capture> board;
+    if (window) board = wait_for_board(p, *window);
+    XTest x(display.name());
+    if (!board || !x.ok())
+        return {"click timestamp error (window)", "no board or XTEST", "", false};
+    // Every click misses (a cell other than the target's): a 60 ms buzz, and the turn goes on.
+    const auto target = test::shown_target(*board);
+    int miss = 1;
+    while (test::number_in(*board, miss) == target) ++miss;
+    const test::CommandResult origin =
+        display.run({"xdotool", "getwindowgeometry", "--shell", *window});
+    int left = 0;
+    int top = 0;
+    std::istringstream geometry(origin.out);
+    for (std::string line; std::getline(geometry, line);) {
+        if (line.rfind("X=", 0) == 0) left = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) top = std::stoi(line.substr(2));
+    }
+    const auto [cx, cy] = cell_middle(*board, miss);
+    x.move_to(left + cx, top + cy);
+    std::mt19937_64 rng(s.seed);
+    std::uniform_int_distribution<int> gap_us(20'000, 120'000);
+    std::vector<std::uint64_t> sent;
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < s.clicks; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(60'000 + gap_us(rng)));
+        sent.push_back(x.press());
+        std::this_thread::sleep_for(5ms);
+        x.release();
+    }
+    std::this_thread::sleep_for(300ms);
+    p.signal(SIGTERM);
+    p.wait_exit();
+
+    std::vector<double> error_ms;
+    std::vector<double> read_ms;
+    std::ifstream in(trace);
+    std::size_t i = 0;
+    for (std::string line; std::getline(in, line) && i < sent.size();) {
+        std::istringstream f(line);
+        std::string kind;
+        std::string clock;
+        std::uint64_t clock_us = 0;
+        std::uint64_t read_us = 0;
+        f >> kind >> clock_us >> clock >> read_us;
+        if (kind != "press") continue;
+        error_ms.push_back((static_cast<double>(clock_us) - static_cast<double>(sent[i])) / 1000);
+        read_ms.push_back((static_cast<double>(read_us) - static_cast<double>(sent[i])) / 1000);
+        ++i;
+    }
+    std::remove(trace.c_str());
+    const std::vector<double> reference = x.plain_client_delivery_ms(display.name(), s.clicks);
+    const double floor_ms = percentile(reference, 50);
+    std::vector<double> abs_ms;
+    for (const double e : error_ms) abs_ms.push_back(std::fabs(e));
+    const double median = percentile(abs_ms, 50);
+    const double p99 = percentile(abs_ms, 99);
+    const std::size_t lost = sent.size() - error_ms.size();
+    std::string measured =
+        "median " + fixed(median, 3) + " ms, p99 " + fixed(p99, 3) +
+        " ms from the XTEST press; less the X server's own delivery to a plain Xlib client (" +
+        fixed(floor_ms, 3) + " ms median): " + fixed(median - floor_ms, 3) +
+        " ms (event taken from SDL's queue " + fixed(percentile(read_ms, 50), 3) +
+        " ms after it was sent, median; n = " + std::to_string(error_ms.size());
+    if (lost > 0) measured += ", " + std::to_string(lost) + " lost";
+    measured += ")";
+    return {"click timestamp error (window, XTEST clicks)", measured,
+            "median <= 0.2 ms beyond the X server's delivery",
+            lost == 0 && !reference.empty() && median - floor_ms <= 0.2};
+}
+
+int run(const Settings& s) {
+    const XDisplay display(1920, 1200);
+    if (!display.started()) {
+        std::fprintf(stderr, "window_bench: %s\n", display.error().c_str());
+        return 1;
+    }
+    const std::vector<Row> rows = {idle_row(display, s), start_row(display, s),
+                                   click_row(display, s)};
+    std::printf("\nThe window (Xvfb 1920 x 1200, the default 1440 x 1080 window):\n\n");
+    std::printf("| figure | measured | goal | result |\n|---|---|---|---|\n");
+    bool pass = true;
+    for (const Row& r : rows) {
+        std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(), r.goal.c_str(),
+                    r.pass ? "pass" : "FAIL");
+        pass = pass && r.pass;
+    }
+    return pass ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace nb::bench
+
+int main(int argc, char** argv) {
+    nb::bench::Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&](const char* name) -> std::optional<std::string> {
+            const std::string prefix = std::string(name) + "=";
+            if (a.rfind(prefix, 0) != 0) return std::nullopt;
+            return a.substr(prefix.size());
+        };
+        if (auto v = value("--clicks")) {
+            s.clicks = std::stoi(*v);
+        } else if (auto v2 = value("--start-runs")) {
+            s.start_runs = std::stoi(*v2);
+        } else if (auto v3 = value("--idle-seconds")) {
+            s.idle_s = std::stod(*v3);
+        } else if (auto v4 = value("--seed")) {
+            s.seed = std::stoull(*v4);
+        } else {
+            std::fprintf(stderr,
+                         "usage: numblitz_window_bench [--clicks=N] [--start-runs=N] "
+                         "[--idle-seconds=S] [--seed=N]\n");
+            return 2;
+        }
+    }
+    return nb::bench::run(s);
+}

@@ -1,0 +1,69 @@
+// The desktop window that shows the PC's screen: the picture at 4:3, crisp and centred on
+// black, in the window's surface; only changed rectangles are scaled and sent to the screen.
+// The system's pointer hides while it is over the picture, where the mouse driver's own
+// pointer shows.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/audio/sdl_library.hpp"
+#include "hosts/common/picture_layout.hpp"
+#include "hosts/common/text_picture.hpp"
+#include "hosts/window/picture_scaler.hpp"
+
+namespace nb::host {
+
+class GameWindow {
+  public:
+    explicit GameWindow(const SdlLibrary& sdl) : sdl_(sdl) {}
+    ~GameWindow() { close(); }
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Opens the window (SDL's video subsystem started for it); false with the reason in
+    // `error`. `width` and `height` 0: a whole multiple of 720 x 540 that fits the desktop.
+    bool open(bool full_screen, std::string& error, int width = 0, int height = 0);
+    void close();
+    bool is_open() const { return window_ != nullptr; }
+    Uint32 id() const { return id_; }
+    SDL_Window* sdl_window() const { return window_; }
+
+    void toggle_full_screen();
+
+    // Shows `changed` rectangles of `frame`; after a resize or exposure, all of it.
+    void show(const Frame& frame, const std::vector<Rect>& changed);
+    // The window's contents were lost: the next show draws everything.
+    void invalidate() { whole_ = true; }
+    // The window has a new size: the picture's new place holds for the pointer at once, and the
+    // next show draws everything.
+    void resized();
+
+    // The PC cell under window point (x, y) (SDL's mouse coordinates), and whether the point is
+    // over the picture (the system pointer then hides).
+    CellPosition cell_at(int x, int y, int columns) const;
+    void track_pointer(int x, int y);
+
+    // The window's pixels as shown (for tests): 0xRRGGBB at output pixel (x, y).
+    SDL_Surface* surface() const { return surface_; }
+    const Rect& picture_place() const { return scaler_.place(); }
+
+  private:
+    bool take_surface();
+    void to_pixels(int& x, int& y) const;
+
+    const SdlLibrary& sdl_;
+    SDL_Window* window_ = nullptr;
+    Uint32 id_ = 0;
+    SDL_Surface* surface_ = nullptr;
+    PictureScaler scaler_;
+    bool whole_ = true;
+    bool direct_ = true;  // the surface holds pixels as the picture does
+    std::vector<std::uint32_t> scratch_;
+    std::vector<SDL_Rect> sent_;
+    bool system_pointer_shown_ = true;
+};
+
+}  // namespace nb::host

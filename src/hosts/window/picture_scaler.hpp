@@ -1,0 +1,33 @@
+// The 720 x 400 picture scaled into a window's pixels, nearest neighbour: each output pixel
+// shows the picture pixel under its middle. A changed rectangle of the picture is redrawn
+// into exactly the output pixels the whole picture's scaling gives it, so drawing changes one
+// by one ends with the same pixels as drawing the whole picture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/common/text_picture.hpp"
+
+namespace nb::host {
+
+class PictureScaler {
+  public:
+    // The picture fills `place` (output pixels; may be empty).
+    void set_place(const Rect& place);
+    const Rect& place() const { return place_; }
+
+    // The output pixels that show picture rectangle `r`.
+    Rect output_of(const Rect& r) const;
+
+    // Draws picture rectangle `r` of `frame` into 32-bit output pixels (`pitch_pixels` to a
+    // row, the picture's pixel order); returns the output rectangle drawn.
+    Rect draw(const Frame& frame, const Rect& r, std::uint32_t* output, int pitch_pixels) const;
+
+  private:
+    Rect place_;
+    std::vector<int> source_x_;  // of each output column of the place
+    std::vector<int> source_y_;  // of each output row of the place
+};
+
+}  // namespace nb::host

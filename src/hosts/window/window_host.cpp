@@ -1,0 +1,298 @@
+#include "hosts/window/window_host.hpp"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "hosts/common/blink_timing.hpp"
+#include "hosts/terminal/plain_lines.hpp"
+#include "hosts/window/key_map.hpp"
+#include "run/lifecycle.hpp"
+
+namespace nb::host {
+
+namespace {
+
+// SDL cannot be woken by a signal: a wait with no end looks at the signals this often.
+constexpr std::uint64_t SIGNAL_LOOK_US = 250'000;
+constexpr int DEFAULT_REFRESH_HZ = 60;
+
+volatile sig_atomic_t break_signal = 0;
+volatile sig_atomic_t end_signal = 0;
+
+void on_break_signal(int) {
+    break_signal = 1;
+}
+void on_end_signal(int number) {
+    end_signal = number;
+}
+
+// The signals a terminal host answers, answered the same way: SIGINT and SIGQUIT are the PC's
+// break key, SIGTERM and SIGHUP end the session.
+class SignalHandlers {
+  public:
+    SignalHandlers() {
+        break_signal = 0;
+        end_signal = 0;
+        install(SIGINT, on_break_signal, saved_[0]);
+        install(SIGQUIT, on_break_signal, saved_[1]);
+        install(SIGTERM, on_end_signal, saved_[2]);
+        install(SIGHUP, on_end_signal, saved_[3]);
+    }
+    ~SignalHandlers() {
+        sigaction(SIGINT, &saved_[0], nullptr);
+        sigaction(SIGQUIT, &saved_[1], nullptr);
+        sigaction(SIGTERM, &saved_[2], nullptr);
+        sigaction(SIGHUP, &saved_[3], nullptr);
+    }
+    SignalHandlers(const SignalHandlers&) = delete;
+    SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+  private:
+    static void install(int number, void (*handler)(int), struct sigaction& saved) {
+        struct sigaction a {};
+        a.sa_handler = handler;
+        sigemptyset(&a.sa_mask);
+        sigaction(number, &a, &saved);
+    }
+    struct sigaction saved_[4]{};
+};
+
+std::uint16_t button_bit(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return pc::BUTTON_LEFT;
+        case SDL_BUTTON_RIGHT:
+            return pc::BUTTON_RIGHT;
+        case SDL_BUTTON_MIDDLE:
+            return pc::BUTTON_MIDDLE;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker)
+    : sdl_(sdl),
+      options_(options),
+      window_(sdl),
+      picture_(PixelOrder::argb_word),
+      session_(*this, clock_, speaker) {}
+
+WindowHost::~WindowHost() = default;
+
+int WindowHost::run(std::vector<Text> arguments, std::string& report, std::string& error) {
+    int exit_code = 0;
+    bool stopped_by_program = true;
+    {
+        const SignalHandlers handlers;
+        sdl_.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        try {
+            exit_code = run_program(pc(), std::move(arguments));
+        } catch (const SessionEnd& e) {
+            exit_code = e.exit_code;
+            stopped_by_program = false;
+        }
+        // What was presented last reaches the screen before the window goes.
+        if (damage_pending_) send_to_screen(clock_.now_us());
+        window_.close();
+    }
+    session_.finish();
+    if (!open_error_.empty()) {
+        error = "cannot open the window: " + open_error_;
+        return NO_WINDOW_EXIT;
+    }
+    if (stopped_by_program) report = screen_lines(pc().video(), nullptr, pc::ATTR_NORMAL, false);
+    return exit_code;
+}
+
+void WindowHost::present(pc::Machine& pc) {
+    if (pc.host_screen_showing()) {
+        // Standard output is the host's own screen; what it shows at the end is printed then.
+        pc.take_journal();
+        window_.close();
+        return;
+    }
+    // The reports (help, invalid switch) show on the 80-column screen; the window is for the
+    // game, in the 40-column mode.
+    if (!window_.is_open()) {
+        if (pc.video().columns() != 40) return;
+        if (!window_.open(options_.full_screen, open_error_, options_.width, options_.height)) {
+            throw SessionEnd{NO_WINDOW_EXIT};
+        }
+        SDL_DisplayMode mode{};
+        const int hz =
+            sdl_.GetWindowDisplayMode(window_.sdl_window(), &mode) == 0 && mode.refresh_rate > 0
+                ? mode.refresh_rate
+                : DEFAULT_REFRESH_HZ;
+        frame_us_ = 1'000'000 / static_cast<std::uint64_t>(hz);
+        picture_.invalidate();
+        next_frame_us_ = 0;
+    }
+    render();
+}
+
+void WindowHost::render() {
+    const std::uint64_t now = clock_.now_us();
+    const std::vector<Rect> changed =
+        picture_.render(pc().video(), pc().mouse(), blink_phases_at(now));
+    damage_.insert(damage_.end(), changed.begin(), changed.end());
+    if (!damage_.empty()) damage_pending_ = true;
+    blink_due_us_ = next_blink_change_us(now);
+    if (damage_pending_ && now >= next_frame_us_) send_to_screen(now);
+}
+
+void WindowHost::send_to_screen(std::uint64_t now) {
+    window_.show(picture_.frame(), damage_);
+    damage_.clear();
+    damage_pending_ = false;
+    next_frame_us_ = now + frame_us_;
+}
+
+bool WindowHost::blink_shows() {
+    // The cursor blinks while visible; characters while the attribute's top bit means blink.
+    const pc::VideoAdapter& video = pc().video();
+    return window_.is_open() && (video.cursor_visible() || video.blink());
+}
+
+std::uint64_t WindowHost::next_wake_us(std::uint64_t until_us) {
+    std::uint64_t wake = until_us;
+    if (damage_pending_) wake = std::min(wake, next_frame_us_);
+    if (blink_shows()) wake = std::min(wake, blink_due_us_);
+    return wake;
+}
+
+void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
+    const std::size_t before = out.size();
+    for (;;) {
+        std::uint64_t now = clock_.now_us();
+        if (blink_shows() && now >= blink_due_us_) render();
+        if (damage_pending_ && now >= next_frame_us_) send_to_screen(now);
+        look_at_signals();
+        if (out.size() > before || signals_.break_key || signals_.end_exit_code >= 0 ||
+            now >= until_us) {
+            return;
+        }
+        const std::uint64_t wake = next_wake_us(until_us);
+        std::uint64_t wait_us = wake == FOREVER ? SIGNAL_LOOK_US : wake - now;
+        wait_us = std::min(wait_us, SIGNAL_LOOK_US);
+        const int wait_ms = static_cast<int>((wait_us + 999) / 1000);
+        SDL_Event event;
+        if (sdl_.WaitEventTimeout(&event, wait_ms) != 0) {
+            handle(event, clock_.now_us(), out);
+            take_input(out);
+        }
+    }
+}
+
+void WindowHost::take_input(std::vector<SessionInput>& out) {
+    SDL_Event event;
+    while (sdl_.PollEvent(&event) != 0) handle(event, clock_.now_us(), out);
+    look_at_signals();
+}
+
+void WindowHost::look_at_signals() {
+    if (break_signal != 0) {
+        break_signal = 0;
+        signals_.break_key = true;
+    }
+    if (end_signal != 0) signals_.end_exit_code = 128 + end_signal;
+}
+
+SessionSignals WindowHost::take_signals() {
+    look_at_signals();
+    return std::exchange(signals_, {});
+}
+
+void WindowHost::handle(const SDL_Event& event, std::uint64_t read_us,
+                        std::vector<SessionInput>& out) {
+    const int columns = pc().video().columns();
+    switch (event.type) {
+        case SDL_QUIT:
+            signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            break;
+        case SDL_WINDOWEVENT:
+            on_window(event.window, read_us, out);
+            break;
+        case SDL_KEYDOWN:
+            on_key(event.key, read_us, out);
+            break;
+        case SDL_TEXTINPUT:
+            if (std::exchange(drop_text_, false)) break;
+            for (const char c : text_to_pc_codes(event.text.text)) {
+                out.push_back(SessionInput::of_key({static_cast<std::uint8_t>(c), 0}, read_us));
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            window_.track_pointer(event.motion.x, event.motion.y);
+            const CellPosition cell = window_.cell_at(event.motion.x, event.motion.y, columns);
+            out.push_back(SessionInput::of_mouse(SessionInput::Action::motion, 0, cell.column,
+                                                 cell.row, read_us));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const std::uint16_t bit = button_bit(event.button.button);
+            if (bit == 0) break;
+            const CellPosition cell = window_.cell_at(event.button.x, event.button.y, columns);
+            const auto action = event.type == SDL_MOUSEBUTTONDOWN ? SessionInput::Action::press
+                                                                  : SessionInput::Action::release;
+            out.push_back(SessionInput::of_mouse(action, bit, cell.column, cell.row, read_us));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void WindowHost::on_key(const SDL_KeyboardEvent& key, std::uint64_t read_us,
+                        std::vector<SessionInput>& out) {
+    const WindowKey k = window_key(key.keysym.sym, key.keysym.mod);
+    // Text typed along with a key that Ctrl or Alt turned into something else is not the PC's.
+    drop_text_ =
+        (key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0 && (key.keysym.mod & KMOD_MODE) == 0;
+    switch (k.kind) {
+        case WindowKey::Kind::pc_key:
+            out.push_back(SessionInput::of_key(k.key, read_us));
+            break;
+        case WindowKey::Kind::break_key:
+            signals_.break_key = true;
+            break;
+        case WindowKey::Kind::toggle_full_screen:
+            drop_text_ = true;
+            if (key.repeat == 0) window_.toggle_full_screen();
+            break;
+        case WindowKey::Kind::none:
+            break;
+    }
+}
+
+void WindowHost::on_window(const SDL_WindowEvent& w, std::uint64_t read_us,
+                           std::vector<SessionInput>& out) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                window_.resized();
+            } else {
+                window_.invalidate();
+            }
+            damage_pending_ = true;
+            if (clock_.now_us() >= next_frame_us_) send_to_screen(clock_.now_us());
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Buttons let go outside the window are never reported: all are up.
+            out.push_back(
+                SessionInput::of_mouse(SessionInput::Action::release, 0, -1, -1, read_us));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace nb::host

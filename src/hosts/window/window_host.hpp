@@ -1,0 +1,88 @@
+// The front end that plays the program in a desktop window: the host's own screen is the
+// standard output it was started from (reports and the farewell as plain text), the window the
+// PC's screen while the game runs. Keys and the mouse come from the window; closing it ends the
+// session as a closed terminal does.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/text.hpp"
+#include "hosts/audio/sdl_library.hpp"
+#include "hosts/common/real_clock.hpp"
+#include "hosts/common/session.hpp"
+#include "hosts/common/speaker_output.hpp"
+#include "hosts/common/text_picture.hpp"
+#include "hosts/window/game_window.hpp"
+#include "pc/machine.hpp"
+
+namespace nb::host {
+
+struct WindowOptions {
+    bool full_screen = false;
+    int width = 0;  // 0: the default size
+    int height = 0;
+};
+
+class WindowHost : public Frontend {
+  public:
+    // 128 + SIGHUP, as for a terminal that went away.
+    static constexpr int CLOSED_WINDOW_EXIT = 129;
+    // The exit code when the window cannot be opened.
+    static constexpr int NO_WINDOW_EXIT = 1;
+
+    WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    pc::Machine& pc() { return session_.pc(); }
+    GameWindow& window() { return window_; }
+
+    // Runs the program and gives its exit code (or 128 + the signal, or CLOSED_WINDOW_EXIT, or
+    // NO_WINDOW_EXIT with the reason in `error`). `report` is what the host's own screen
+    // showed at the end: the reports or the farewell, or the last PC screen after a stop
+    // during the game; empty when the session was ended under the program.
+    int run(std::vector<Text> arguments, std::string& report, std::string& error);
+
+    // Frontend
+    void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
+    void take_input(std::vector<SessionInput>& out) override;
+    void present(pc::Machine& pc) override;
+    void ring_bell() override {}
+    SessionSignals take_signals() override;
+
+  private:
+    // One event from SDL's queue, read at `read_us`.
+    void handle(const SDL_Event& event, std::uint64_t read_us, std::vector<SessionInput>& out);
+    void on_key(const SDL_KeyboardEvent& key, std::uint64_t read_us,
+                std::vector<SessionInput>& out);
+    void on_window(const SDL_WindowEvent& w, std::uint64_t read_us, std::vector<SessionInput>& out);
+    void look_at_signals();
+    // Brings the picture up to the PC and sends what changed, at most once a display refresh.
+    void render();
+    void send_to_screen(std::uint64_t now);
+    bool blink_shows();
+    std::uint64_t next_wake_us(std::uint64_t until_us);
+
+    const SdlLibrary& sdl_;
+    WindowOptions options_;
+    RealClock clock_;
+    GameWindow window_;
+    TextPicture picture_;
+    Session session_;
+    SessionSignals signals_;
+    std::string open_error_;
+    std::vector<Rect> damage_;
+    bool damage_pending_ = false;
+    std::uint64_t frame_us_ = 1'000'000 / 60;
+    std::uint64_t next_frame_us_ = 0;
+    std::uint64_t blink_due_us_ = 0;
+    // A key press that Ctrl or Alt made a PC key of: the text it also typed is not the PC's.
+    bool drop_text_ = false;
+};
+
+}  // namespace nb::host

@@ -1,0 +1,166 @@
+// The window's pixels: the picture scaled into the window's surface, read back and compared
+// with what the font and the palette give, sampled at the middle of each picture pixel.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/common/pixel_font.hpp"
+#include "hosts/window/game_window.hpp"
+#include "pixels/picture_fixture.hpp"
+#include "window/sdl_fixture.hpp"
+
+namespace nb::test {
+namespace {
+
+using host::Rect;
+
+class WindowPicture : public SdlTest {
+  protected:
+    void open(int width, int height) {
+        window.emplace(*sdl);
+        std::string error;
+        ASSERT_TRUE(window->open(false, error, width, height)) << error;
+    }
+    void TearDown() override { window.reset(); }
+
+    void show() { window->show(picture.frame(), picture.render(video, mouse, {true, false})); }
+
+    // The window's pixel at the middle of picture pixel (x, y).
+    std::uint32_t at_picture(int x, int y) const {
+        const Rect& p = window->picture_place();
+        const int wx = p.x + (2 * x + 1) * p.width / (2 * host::PICTURE_WIDTH);
+        const int wy = p.y + (2 * y + 1) * p.height / (2 * host::PICTURE_HEIGHT);
+        return rgb_at(window->surface(), wx, wy);
+    }
+
+    // Cell (column, row) as shown in the window, copy 0 or 1 of each doubled pixel in 40
+    // columns: '#' foreground, '.' background, '?' anything else.
+    CellArt art(int column, int row, std::uint32_t foreground, std::uint32_t background,
+                int copy = 0) const {
+        const int scale = 80 / video.columns();
+        CellArt lines;
+        for (int line = 0; line < host::CELL_HEIGHT; ++line) {
+            std::string text;
+            for (int x = 0; x < host::CELL_WIDTH; ++x) {
+                const std::uint32_t rgb = at_picture((column * host::CELL_WIDTH + x) * scale + copy,
+                                                     row * host::CELL_HEIGHT + line);
+                text += rgb == foreground ? '#' : rgb == background ? '.' : '?';
+            }
+            lines.push_back(text);
+        }
+        return lines;
+    }
+
+    pc::VideoAdapter video;
+    pc::MouseDriver mouse;
+    host::TextPicture picture{host::PixelOrder::argb_word};
+    std::optional<host::GameWindow> window;
+};
+
+TEST_F(WindowPicture, GlyphInItsColoursAtTheNominalSize) {
+    open(720, 540);
+    EXPECT_EQ(window->picture_place(), (Rect{0, 0, 720, 540}));
+    video.set_mode(pc::MODE_80X25_COLOUR);
+    video.set_cell(3, 2, {'A', 0x1E});
+    show();
+    EXPECT_EQ(art(3, 2, YELLOW, BLUE), glyph_art('A', false));
+    EXPECT_EQ(art(4, 2, LIGHT_GREY, BLACK), filled_art('.'));
+}
+
+TEST_F(WindowPicture, FortyColumnsDoubleEveryPixelAcross) {
+    open(1440, 1080);
+    EXPECT_EQ(window->picture_place(), (Rect{0, 0, 1440, 1080}));
+    video.set_mode(pc::MODE_40X25_COLOUR);
+    video.set_cell(0, 0, {'W', 0x1E});
+    video.set_cell(39, 24, {0xC9, 0x1E});
+    show();
+    for (int copy = 0; copy < 2; ++copy) {
+        SCOPED_TRACE(copy);
+        EXPECT_EQ(art(0, 0, YELLOW, BLUE, copy), glyph_art('W', false));
+        EXPECT_EQ(art(39, 24, YELLOW, BLUE, copy), glyph_art(0xC9, true));
+    }
+}
+
+TEST_F(WindowPicture, PointerCellShowsInverted) {
+    open(720, 540);
+    video.set_mode(pc::MODE_40X25_COLOUR);
+    video.set_blink(false);
+    video.set_cell(10, 5, {'A', 0x1E});
+    mouse.reset(40);
+    mouse.show();
+    mouse.move_to_cell(10, 5, 40);
+    show();
+    EXPECT_EQ(art(10, 5, BLUE, BROWN), glyph_art('A', false));
+    mouse.move_to_cell(11, 5, 40);
+    show();
+    EXPECT_EQ(art(10, 5, YELLOW, BLUE), glyph_art('A', false));
+    EXPECT_EQ(art(11, 5, BLACK, LIGHT_GREY), filled_art('.'));
+}
+
+TEST_F(WindowPicture, ResizeLetterboxesOnBlackAndMapsThePointerAgain) {
+    open(720, 540);
+    video.set_mode(pc::MODE_40X25_COLOUR);
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 40; ++column) video.set_cell(column, row, {' ', 0x70});
+    }
+    show();
+    // No whole multiple of 720 x 540 fits in 1000 x 500: the largest 4:3, 666 x 500, centred,
+    // with black bars on either side.
+    sdl->SetWindowSize(window->sdl_window(), 1000, 500);
+    window->invalidate();
+    show();
+    const Rect place{167, 0, 666, 500};
+    ASSERT_EQ(window->picture_place(), place);
+    const SDL_Surface* s = window->surface();
+    ASSERT_EQ(s->w, 1000);
+    for (int y = 0; y < 500; y += 7) {
+        for (const int x : {0, 166, 833, 999}) {
+            ASSERT_EQ(rgb_at(s, x, y), BLACK) << x << "," << y;
+        }
+        for (const int x : {167, 500, 832}) {
+            ASSERT_EQ(rgb_at(s, x, y), LIGHT_GREY) << x << "," << y;
+        }
+    }
+    // A cell is 16.65 x 20 window pixels now.
+    EXPECT_EQ(window->cell_at(167, 0, 40), (host::CellPosition{0, 0}));
+    EXPECT_EQ(window->cell_at(167 + 16 * 7 + 9, 20 * 3 + 19, 40), (host::CellPosition{7, 3}));
+    EXPECT_EQ(window->cell_at(832, 499, 40), (host::CellPosition{39, 24}));
+}
+
+TEST_F(WindowPicture, OnlyTheChangedCellsAreDrawnAndTheyMatchAWholeDrawing) {
+    // An uneven scale, so a cell's edges fall between window pixels.
+    open(1000, 700);
+    video.set_mode(pc::MODE_40X25_COLOUR);
+    video.set_cell(5, 5, {'8', 0x1E});
+    show();
+    // Marks on the surface away from the cell: a whole redraw would paint over them.
+    SDL_Surface* s = window->surface();
+    const SDL_Rect mark{0, 0, 50, 50};
+    sdl->FillRect(s, &mark, 0x00FF00FF);
+    video.set_cell(5, 5, {'3', 0x1E});
+    video.set_cell(6, 5, {'1', 0x4E});
+    show();
+    EXPECT_EQ(rgb_at(s, 10, 10), 0xFF00FFu);
+    EXPECT_EQ(art(5, 5, YELLOW, BLUE), glyph_art('3', false));
+
+    std::vector<std::uint32_t> partial;
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) partial.push_back(rgb_at(s, x, y));
+    }
+    window->invalidate();
+    window->show(picture.frame(), {});
+    std::size_t differing = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x, ++i) {
+            const bool marked = x < 50 && y < 50;
+            if (!marked && partial[i] != rgb_at(window->surface(), x, y)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels where drawing the changes differs from a whole drawing";
+}
+
+}  // namespace
+}  // namespace nb::test

@@ -1,0 +1,80 @@
+// Reading the 40-column game screen off a capture of the window: each cell's pixels matched
+// against the font's glyphs in the cell's two colours, as a player's eye reads them.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "hosts/common/picture_layout.hpp"
+#include "hosts/common/pixel_font.hpp"
+#include "x_display.hpp"
+
+namespace nb::test {
+
+// The character shown in 40-column cell (column, row), 0-based: a printable ASCII character
+// whose glyph the cell shows, ' ' for a cell of one colour, '#' for anything else.
+inline char cell_char(const Capture& c, int column, int row) {
+    const host::Rect place = host::fit_picture(c.width, c.height);
+    const auto pixel = [&](int gx, int gy) {
+        // The middle of picture pixel (x, y); each glyph column is two picture columns wide.
+        const int x = (column * host::CELL_WIDTH + gx) * 2;
+        const int y = row * host::CELL_HEIGHT + gy;
+        return c.at(place.x + (2 * x + 1) * place.width / (2 * host::PICTURE_WIDTH),
+                    place.y + (2 * y + 1) * place.height / (2 * host::PICTURE_HEIGHT));
+    };
+    std::set<std::uint32_t> colours;
+    for (int gy = 0; gy < host::GLYPH_HEIGHT; ++gy) {
+        for (int gx = 0; gx < host::GLYPH_WIDTH; ++gx) colours.insert(pixel(gx, gy));
+    }
+    if (colours.size() == 1) return ' ';
+    if (colours.size() != 2) return '#';
+    for (int code = 33; code < 127; ++code) {
+        for (const std::uint32_t foreground : colours) {
+            bool same = true;
+            for (int gy = 0; same && gy < host::GLYPH_HEIGHT; ++gy) {
+                const unsigned bits = host::glyph_row(static_cast<std::uint8_t>(code), gy);
+                for (int gx = 0; same && gx < host::GLYPH_WIDTH; ++gx) {
+                    same = ((bits >> (7 - gx) & 1) != 0) == (pixel(gx, gy) == foreground);
+                }
+            }
+            if (same) return static_cast<char>(code);
+        }
+    }
+    return '#';
+}
+
+inline std::string screen_text(const Capture& c, int column, int row, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += cell_char(c, column + i, row);
+    return out;
+}
+
+// The whole number a text begins with after its blanks, if any.
+inline std::optional<int> number(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos || text[first] < '0' || text[first] > '9') return std::nullopt;
+    return std::stoi(text.substr(first));
+}
+
+// Grid cell 1-16's frame: its left column and top row, 1-based, as the window table has it.
+inline int cell_left(int cell) {
+    return 1 + ((cell - 1) % 4) * 6;
+}
+inline int cell_top(int cell) {
+    return 5 + ((cell - 1) / 4) * 5;
+}
+
+// The number on a grid cell's second interior line, the target box's number, and a box's
+// interior on the right on screen row `row` (1-based).
+inline std::optional<int> number_in(const Capture& c, int cell) {
+    return number(screen_text(c, cell_left(cell), cell_top(cell) + 1, 4));
+}
+inline std::optional<int> shown_target(const Capture& c) {
+    return number(screen_text(c, 30, 6, 9));
+}
+inline std::string box(const Capture& c, int row) {
+    return screen_text(c, 30, row - 1, 9);
+}
+
+}  // namespace nb::test

@@ -1,0 +1,214 @@
+#include "x_display.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace nb::test {
+
+namespace {
+
+std::vector<char*> c_argv(const std::vector<std::string>& argv) {
+    std::vector<char*> out;
+    for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int exit_code_of(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+CommandResult run_command(const std::vector<std::string>& argv,
+                          const std::map<std::string, std::string>& env) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(null, 2);
+        close(out[0]);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> args = c_argv(argv);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    CommandResult r;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        r.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+XDisplay::XDisplay(int width, int height) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(ready[0]);
+        // Xvfb picks a free display and writes its number to the descriptor.
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    pollfd p{ready[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10'000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        error_ = "Xvfb did not start (is the xvfb package installed?)";
+        return;
+    }
+    name_ = ":" + number;
+}
+
+XDisplay::~XDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+CommandResult XDisplay::run(std::vector<std::string> argv) const {
+    return run_command(argv, {{"DISPLAY", name_}});
+}
+
+WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& env)
+    : display_(display) {
+    char dir_template[] = "/tmp/numblitz-window-XXXXXX";
+    const char* dir = mkdtemp(dir_template);
+    const std::string base = dir != nullptr ? dir : "/tmp";
+    out_path_ = base + "/out";
+    err_path_ = base + "/err";
+    sound_path_ = base + "/sound.raw";
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("DISPLAY", display_.name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        // In the sanitizer build: the libraries below SDL keep some memory to the end.
+        setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" NUMBLITZ_LSAN_SUPPRESSIONS, 1);
+        // The speaker plays into a file: sound and the window share SDL in one process.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", sound_path_.c_str(), 1);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<std::string> argv{NUMBLITZ_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> a = c_argv(argv);
+        execv(NUMBLITZ_BINARY, a.data());
+        _exit(127);
+    }
+}
+
+WindowProgram::~WindowProgram() {
+    if (wait_exit(std::chrono::milliseconds(0)) == -1) {
+        kill(pid_, SIGKILL);
+        wait_exit();
+    }
+    std::remove(out_path_.c_str());
+    std::remove(err_path_.c_str());
+    std::remove(sound_path_.c_str());
+    rmdir(out_path_.substr(0, out_path_.rfind('/')).c_str());
+}
+
+std::optional<std::string> WindowProgram::wait_for_window(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        const CommandResult r = display_.run({"xdotool", "search", "--name", "^NUMBLITZ$"});
+        if (r.ok && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
+        if (wait_exit(std::chrono::milliseconds(0)) != -1) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+std::optional<Capture> WindowProgram::capture(const std::string& window) const {
+    // A binary PPM: "P6", width, height, 255, then the RGB bytes.
+    const CommandResult r = display_.run({"import", "-window", window, "-depth", "8", "ppm:-"});
+    if (!r.ok) return std::nullopt;
+    std::istringstream in(r.out);
+    std::string magic;
+    Capture c;
+    int max = 0;
+    in >> magic >> c.width >> c.height >> max;
+    in.get();
+    if (magic != "P6" || max != 255 || c.width <= 0 || c.height <= 0) return std::nullopt;
+    const std::size_t count =
+        static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+    const auto start = static_cast<std::size_t>(in.tellg());
+    if (r.out.size() < start + count * 3) return std::nullopt;
+    c.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(r.out.data() + start + i * 3);
+        c.pixels[i] = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    }
+    return c;
+}
+
+int WindowProgram::wait_exit(std::chrono::milliseconds limit) {
+    if (exit_code_ != -1) return exit_code_;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            exit_code_ = exit_code_of(status);
+            return exit_code_;
+        }
+        if (std::chrono::steady_clock::now() >= end) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void WindowProgram::signal(int number) const {
+    kill(pid_, number);
+}
+
+std::string WindowProgram::out() const {
+    return read_file(out_path_);
+}
+std::string WindowProgram::err() const {
+    return read_file(err_path_);
+}
+
+}  // namespace nb::test

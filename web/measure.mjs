@@ -1,0 +1,202 @@
+// The page's figures, measured in headless Chromium on build-web/ served from 127.0.0.1:
+//   node web/measure.mjs [--loads=N] [--clicks=N] [--idle-seconds=S]
+// prints one line a figure and exits with 1 if any misses its goal:
+//   transfer size   every file of build-web/ (HTML, JavaScript, wasm with the font in it),
+//                   each gzipped at level 9, summed
+//   first board     from the start of the navigation (performance.timeOrigin) to the moment the
+//                   first full game board is on the canvas (nbPage.firstBoardMs), median of N
+//                   loads, each in a fresh page
+//   CPU, turn waits the CPU time of all of Chromium's processes and threads (the sum of
+//                   /proc/PID/task/TID/schedstat, in ns) over S seconds of wall time while a turn
+//                   waits for a click, the time box running; once before the page may make any
+//                   sound, once after a first click has started its audio and it has come to
+//                   rest in the silence after the buzz; beside a reference page that does only the
+//                   waits and frames a running time box needs (web/frame_reference.html)
+//   click error     N clicks made through the browser's input (DevTools Input.dispatchMouseEvent)
+//                   on cells that are not the target, 20-120 ms after the last buzz ended: for
+//                   each, the time the program's clock reading gave for the click (the page's
+//                   clock gives the event's time to the first reading after a press) less the
+//                   event's own timeStamp, both on performance.now()'s clock; and beside it how
+//                   long after the event that reading was really taken
+import { readdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+import { launch, serve } from './browser.mjs';
+
+const options = Object.fromEntries(process.argv.slice(2).map((a) => a.replace(/^--/, '').split('=')));
+const LOADS = Number(options.loads || 15);
+const CLICKS = Number(options.clicks || 200);
+const IDLE_SECONDS = Number(options['idle-seconds'] || 8);
+const SITE = fileURLToPath(new URL('../build-web', import.meta.url));
+const REFERENCE = fileURLToPath(new URL('frame_reference.html', import.meta.url));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const results = [];
+function report(figure, measured, goal, pass) {
+  results.push(pass);
+  console.log(`${figure.padEnd(44)} ${measured.padEnd(52)} goal ${goal}: ${pass ? 'pass' : 'MISS'}`);
+}
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => sorted(xs)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
+
+async function transferSize() {
+  let total = 0;
+  const parts = [];
+  for (const name of (await readdir(SITE)).sort()) {
+    const size = gzipSync(await readFile(join(SITE, name)), { level: 9 }).length;
+    total += size;
+    parts.push(`${name} ${(size / 1024).toFixed(1)}`);
+  }
+  report('transfer size, gzipped', `${(total / 1024).toFixed(1)} KB (${parts.join(', ')})`,
+         '<= 80 KB', total <= 80 * 1024);
+}
+
+// Every process under Chromium's, and the CPU time (ns) of all their threads.
+async function chromiumCpuNs(rootPid) {
+  const children = new Map();
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let ns = 0;
+  const pending = [rootPid];
+  while (pending.length > 0) {
+    const pid = pending.pop();
+    pending.push(...(children.get(pid) || []));
+    try {
+      for (const tid of await readdir(`/proc/${pid}/task`)) {
+        ns += Number((await readFile(`/proc/${pid}/task/${tid}/schedstat`, 'utf8')).split(' ')[0]);
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return ns;
+}
+
+async function cpuShare(browser) {
+  const start = await chromiumCpuNs(browser.pid);
+  const t0 = process.hrtime.bigint();
+  await sleep(IDLE_SECONDS * 1000);
+  const used = (await chromiumCpuNs(browser.pid)) - start;
+  return used / Number(process.hrtime.bigint() - t0);
+}
+
+const BOARD_SHOWN = "typeof nbPage !== 'undefined' && nbPage.firstBoardMs !== null";
+
+async function firstBoard(browser, origin) {
+  const times = [];
+  for (let i = 0; i < LOADS; ++i) {
+    const page = await browser.open(`${origin}/`);
+    await page.waitFor(BOARD_SHOWN);
+    times.push(await page.evaluate('nbPage.firstBoardMs'));
+    await page.close();
+  }
+  report('navigation to the first full board', `median ${median(times).toFixed(1)} ms, max ` +
+         `${Math.max(...times).toFixed(1)} ms (${LOADS} loads)`, '<= 150 ms', median(times) <= 150);
+}
+
+// The board's cells as { column, row, number } and the target, from the page's text view.
+async function board(page) {
+  const lines = (await page.evaluate('nbPage.screenText()')).split('\n');
+  const label = lines.findIndex((l) => l.includes('Target:'));
+  const target = lines.slice(label + 1).find((l) => /\d/.test(l.slice(24))).slice(24).match(/\d+/)[0];
+  const cells = [];
+  lines.forEach((line, row) => {
+    for (const m of line.slice(0, 24).matchAll(/\d+/g)) cells.push({ column: m.index, row, number: m[0] });
+  });
+  return { target, cells };
+}
+
+async function clickCell(page, { column, row }) {
+  const { x, y } = await page.evaluate(`(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return { x: box.left + (${column} + 0.5) * box.width / 40, y: box.top + (${row} + 0.5) * box.height / 25 };
+  })()`);
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+}
+
+// The same for the reference page (web/frame_reference.html): the browser's own cost of the
+// waits and frames a running time box needs, with no program at all.
+async function referenceCpu(browser, origin) {
+  const page = await browser.open(`${origin}/frame_reference.html`);
+  await sleep(1000);
+  const share = await cpuShare(browser);
+  await page.close();
+  return share;
+}
+
+async function turnFigures(browser, origin, reference) {
+  const page = await browser.open(`${origin}/`);
+  await page.waitFor(BOARD_SHOWN);
+  await sleep(500);
+  const silent = await cpuShare(browser);
+  // What of it is the page's own work: its main thread's tasks (its JavaScript and the program).
+  await page.send('Performance.enable');
+  const taskSeconds = async () => (await page.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const tasksBefore = await taskSeconds();
+  await sleep(IDLE_SECONDS * 1000);
+  const mainThread = (await taskSeconds() - tasksBefore) / IDLE_SECONDS;
+  await page.send('Performance.disable');
+  const { target, cells } = await board(page);
+  const misses = cells.filter((c) => c.number !== target);
+  // A miss starts the audio; a second later, in silence, it rests.
+  await clickCell(page, misses[0]);
+  await sleep(2000);
+  const sounding = await cpuShare(browser);
+  const ofReference = (share) => `${(share * 100).toFixed(2)} % of one core = ` +
+    `${(share / reference).toFixed(2)} x the reference (${IDLE_SECONDS} s)`;
+  console.log(`${'CPU of the reference: 100 waits, 50 frames/s'.padEnd(44)} ` +
+              `${(reference * 100).toFixed(2)} % of one core (all Chromium processes)`);
+  report('CPU while a turn waits, before any sound', ofReference(silent), '<= 5 %', silent <= 0.05);
+  console.log(`${'  of it the page\'s main thread, its tasks'.padEnd(44)} ` +
+              `${(mainThread * 100).toFixed(2)} % of one core (DevTools TaskDuration)`);
+  report('CPU while a turn waits, audio started', ofReference(sounding), '<= 5 %',
+         sounding <= 0.05);
+
+  await page.evaluate('nbPage.clicks.length = 0');
+  for (let i = 0; i < CLICKS; ++i) {
+    // The buzz takes 60 ms; then 20-120 ms more, so clicks keep no step with the program's.
+    await sleep(60 + 20 + Math.random() * 100);
+    await clickCell(page, misses[i % misses.length]);
+  }
+  await sleep(200);
+  const clicks = await page.evaluate('nbPage.clicks');
+  const errors = clicks.map(([clock, event]) => clock - event);
+  const absolute = errors.map(Math.abs);
+  const delivery = clicks.map(([, event, taken]) => taken - event);
+  report('click timestamp error', `median ${median(absolute).toFixed(3)} ms, p90 ` +
+         `${quantile(absolute, 0.9).toFixed(3)}, max ${Math.max(...absolute).toFixed(3)} ` +
+         `(signed ${Math.min(...errors).toFixed(3)} to ${Math.max(...errors).toFixed(3)}; ` +
+         `n = ${clicks.length} of ${CLICKS})`, 'median <= 1 ms',
+         median(absolute) <= 1 && clicks.length >= CLICKS * 0.9);
+  console.log(`${'  the event handed on to the program after'.padEnd(44)} median ` +
+              `${median(delivery).toFixed(3)} ms, p90 ${quantile(delivery, 0.9).toFixed(3)}, max ` +
+              `${Math.max(...delivery).toFixed(3)} (when the clock reading was really taken)`);
+  await page.close();
+}
+
+const site = await serve(SITE, { '/frame_reference.html': REFERENCE });
+const browser = await launch();
+try {
+  await transferSize();
+  await firstBoard(browser, site.origin);
+  await turnFigures(browser, site.origin, await referenceCpu(browser, site.origin));
+} finally {
+  await browser.close();
+  site.close();
+}
+if (results.includes(false)) process.exitCode = 1;
