@@ -257,10 +257,13 @@ termios PtyTerminal::modes() const {
 }
 
 void PtyTerminal::send(std::string_view bytes, bool byte_at_a_time) {
-    const std::size_t step = byte_at_a_time ? 1 : bytes.size();
-    for (std::size_t i = 0; i < bytes.size(); i += step) {
+    // One byte at a time, except that an Escape goes with the byte after it: a gap there longer
+    // than the Escape timeout makes it a lone Escape, which a loaded machine would make of a
+    // mouse report now and then. The decoder's own tests step over that gap with their clock.
+    std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < bytes.size(); i += n) {
         std::size_t done = 0;
-        const std::size_t n = std::min(step, bytes.size() - i);
+        n = !byte_at_a_time ? bytes.size() - i : bytes[i] == '\x1b' && i + 1 < bytes.size() ? 2 : 1;
         while (done < n) {
             const ssize_t w = write(master_, bytes.data() + i + done, n - done);
             if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
