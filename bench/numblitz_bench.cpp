@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
 
@@ -39,13 +40,6 @@ using test::number_in;
 using test::pc_text;
 using test::PtyTerminal;
 using test::shown_target;
-
-std::uint64_t now_us() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U +
-           static_cast<std::uint64_t>(t.tv_nsec / 1000);
-}
 
 void sleep_until_us(std::uint64_t at_us) {
     const timespec t{static_cast<time_t>(at_us / 1'000'000),
@@ -148,21 +142,6 @@ class TraceReader {
 };
 
 // ---- statistics
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    const double rank = p / 100.0 * static_cast<double>(v.size() - 1);
-    const auto lo = static_cast<std::size_t>(std::floor(rank));
-    const auto hi = static_cast<std::size_t>(std::ceil(rank));
-    return v[lo] + (v[hi] - v[lo]) * (rank - static_cast<double>(lo));
-}
-
-std::string fixed(double x, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x);
-    return text;
-}
 
 // A process that keeps one core busy while it lives.
 class BusyCore {
@@ -297,42 +276,6 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
 
 // ---- figures 2 and 3: a turn that waits for a click
 
-// CPU time of every thread of the process, in ns: the scheduler's own sum where the kernel
-// shows it, else user + system time in clock ticks.
-std::optional<double> cpu_ns(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total_ms = 0;
-    bool any = false;
-    if (DIR* d = opendir(tasks.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream in(tasks + "/" + e->d_name + "/sched");
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.rfind("se.sum_exec_runtime", 0) != 0) continue;
-                total_ms += std::stod(line.substr(line.find(':') + 1));
-                any = true;
-            }
-        }
-        closedir(d);
-    }
-    if (any) return total_ms * 1e6;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const auto close_paren = stat.rfind(')');
-    if (close_paren == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat.substr(close_paren + 2));
-    std::string field;
-    double utime = 0;
-    double stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) stime = std::stod(field);
-    }
-    return (utime + stime) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 struct IdleResult {
     bool ok = false;
     double cpu_fraction = 0;
@@ -430,22 +373,6 @@ std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::strin
 }
 
 // ---- the table
-
-struct Row {
-    std::string figure;
-    std::string measured;
-    std::string reference;
-    bool pass;
-};
-
-void print_table(const std::vector<Row>& rows) {
-    std::printf("| figure | measured | reference / goal | result |\n");
-    std::printf("|---|---|---|---|\n");
-    for (const Row& r : rows) {
-        std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(),
-                    r.reference.c_str(), r.pass ? "pass" : "FAIL");
-    }
-}
 
 std::vector<double> absolute(const std::vector<double>& v) {
     std::vector<double> out;
@@ -547,7 +474,7 @@ int run(const Settings& s) {
                         "valgrind at " + s.valgrind, false});
     }
 
-    print_table(rows);
+    print_table(rows, "reference / goal");
     std::string command = "rm -rf " + dir;
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", dir.c_str());
@@ -561,11 +488,7 @@ int main(int argc, char** argv) {
     nb::bench::Settings s;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const auto value = [&](const char* name) -> std::optional<std::string> {
-            const std::string prefix = std::string(name) + "=";
-            if (a.rfind(prefix, 0) != 0) return std::nullopt;
-            return a.substr(prefix.size());
-        };
+        const auto value = [&](const char* name) { return nb::bench::option_value(a, name); };
         if (auto v = value("--numblitz")) {
             s.numblitz = *v;
         } else if (auto v2 = value("--valgrind")) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "window_screen.hpp"
 #include "x_display.hpp"
 
@@ -30,13 +31,6 @@ using namespace std::chrono_literals;
 using test::Capture;
 using test::WindowProgram;
 using test::XDisplay;
-
-std::uint64_t now_us() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000 +
-           static_cast<std::uint64_t>(t.tv_nsec) / 1000;
-}
 
 struct Settings {
     int clicks = 200;
@@ -151,36 +145,6 @@ class XTest {
     int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
-// CPU time of every thread of a process, in ns (the scheduler's sum_exec_runtime).
-std::optional<double> cpu_ns(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (dir == nullptr) return std::nullopt;
-    double sum = 0;
-    while (const dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-        double ns = 0;
-        if (in >> ns) sum += ns;
-    }
-    closedir(dir);
-    return sum;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    const auto i =
-        static_cast<std::size_t>(std::lround(p / 100 * static_cast<double>(v.size() - 1)));
-    return v[i];
-}
-
-std::string fixed(double x, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
-    return buffer;
-}
-
 bool full_board(const Capture& c) {
     std::vector<bool> seen(16, false);
     for (int cell = 1; cell <= 16; ++cell) {
@@ -208,13 +172,6 @@ std::pair<int, int> cell_middle(const Capture& c, int cell) {
     return {place.x + (column * 18 + 9) * place.width / host::PICTURE_WIDTH,
             place.y + (row * 16 + 8) * place.height / host::PICTURE_HEIGHT};
 }
-
-struct Row {
-    std::string figure;
-    std::string measured;
-    std::string goal;
-    bool pass;
-};
 
 // ---- CPU while a turn waits for a click
 Row idle_row(const XDisplay& display, const Settings& s) {
@@ -343,14 +300,8 @@ int run(const Settings& s) {
     const std::vector<Row> rows = {idle_row(display, s), start_row(display, s),
                                    click_row(display, s)};
     std::printf("\nThe window (Xvfb 1920 x 1200, the default 1440 x 1080 window):\n\n");
-    std::printf("| figure | measured | goal | result |\n|---|---|---|---|\n");
-    bool pass = true;
-    for (const Row& r : rows) {
-        std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(), r.goal.c_str(),
-                    r.pass ? "pass" : "FAIL");
-        pass = pass && r.pass;
-    }
-    return pass ? 0 : 1;
+    print_table(rows, "goal");
+    return std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.pass; }) ? 0 : 1;
 }
 
 }  // namespace
@@ -360,11 +311,7 @@ int main(int argc, char** argv) {
     nb::bench::Settings s;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const auto value = [&](const char* name) -> std::optional<std::string> {
-            const std::string prefix = std::string(name) + "=";
-            if (a.rfind(prefix, 0) != 0) return std::nullopt;
-            return a.substr(prefix.size());
-        };
+        const auto value = [&](const char* name) { return nb::bench::option_value(a, name); };
         if (auto v = value("--clicks")) {
             s.clicks = std::stoi(*v);
         } else if (auto v2 = value("--start-runs")) {

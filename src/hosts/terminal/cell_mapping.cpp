@@ -315,6 +315,10 @@ char32_t single_glyph(std::uint8_t code) {
     return cp437_to_unicode(code);
 }
 
+bool is_line_glyph(std::uint8_t code) {
+    return is_line(code);
+}
+
 std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row) {
     std::vector<char32_t> out(static_cast<std::size_t>(video.columns() * 2), U' ');
     for (int c = 0; c < video.columns(); ++c) {

@@ -80,6 +80,8 @@ char32_t single_glyph(std::uint8_t code);
 // - Blocks that fill the cell fill both halves; the half blocks "▌" and "▐" fill one half.
 // The result has 2 x columns characters.
 std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row);
+// Whether a code is a line glyph: the only cells whose doubled form depends on other rows.
+bool is_line_glyph(std::uint8_t code);
 
 // The terminal column (from the row's left edge) that stands for PC column `column` of `row`
 // in the doubled mode: a cell of a text run, or the one right after a run (where a typed

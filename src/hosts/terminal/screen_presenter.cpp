@@ -184,9 +184,40 @@ int ScreenPresenter::pair_for(const TermStyle& style) {
 }
 
 void ScreenPresenter::compose(const pc::VideoAdapter& video) {
-    width_ = video.columns() * layout_.cell_width;
-    picture_.assign(static_cast<std::size_t>(width_ * layout_.rows_shown), PictureCell{});
+    // Only rows whose PC cells changed are composed again (the time box changes a hundred times
+    // a second), unless a line glyph came or went: a vertical line takes its half from the
+    // corners above and below it, so then every row is.
+    const int width = video.columns() * layout_.cell_width;
+    const auto columns = static_cast<std::size_t>(video.columns());
+    const auto rows = static_cast<std::size_t>(layout_.rows_shown);
+    bool whole = width != width_ || composed_from_.size() != columns * rows ||
+                 picture_.size() != static_cast<std::size_t>(width) * rows;
+    std::vector<bool> changed(rows, false);
+    for (std::size_t r = 0; r < rows && !whole; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            const pc::Cell cell = video.cell(static_cast<int>(c), static_cast<int>(r));
+            pc::Cell& was = composed_from_[r * columns + c];
+            if (cell == was) continue;
+            changed[r] = true;
+            if (layout_.cell_width > 1 && (is_line_glyph(cell.ch) || is_line_glyph(was.ch))) {
+                whole = true;
+            }
+            was = cell;
+        }
+    }
+    if (whole) {
+        width_ = width;
+        picture_.assign(static_cast<std::size_t>(width) * rows, PictureCell{});
+        composed_from_.resize(columns * rows);
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t c = 0; c < columns; ++c) {
+                composed_from_[r * columns + c] =
+                    video.cell(static_cast<int>(c), static_cast<int>(r));
+            }
+        }
+    }
     for (int r = 0; r < layout_.rows_shown; ++r) {
+        if (!whole && !changed[static_cast<std::size_t>(r)]) continue;
         PictureCell* row = &picture_[static_cast<std::size_t>(r * width_)];
         if (layout_.cell_width == 1) {
             for (int c = 0; c < video.columns(); ++c) {

@@ -95,9 +95,10 @@ class ScreenPresenter {
     int used_columns_ = 80;  // the part of it that is drawn on, at most MOST_COLUMNS x MOST_ROWS
     int used_rows_ = 24;
     Layout layout_;
-    int width_ = 0;                     // terminal columns of the picture
-    std::vector<PictureCell> picture_;  // the picture wanted now, row by row
-    std::vector<PictureCell> shown_;    // the picture as last handed on
+    int width_ = 0;                        // terminal columns of the picture
+    std::vector<PictureCell> picture_;     // the picture wanted now, row by row
+    std::vector<pc::Cell> composed_from_;  // the PC's cells the picture was composed from
+    std::vector<PictureCell> shown_;       // the picture as last handed on
     bool shown_blink_ = false;
     std::map<std::pair<int, int>, int> pairs_;
     bool cursor_hidden_ = false;     // as ncurses last left it
