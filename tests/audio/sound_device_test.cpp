@@ -36,10 +36,9 @@ namespace {
     return h.speaker_changes();
 }
 
+// Built only beside SDL2's sound device; the test command requires SDL2 (NUMBLITZ_REQUIRE_SDL2).
+#if NUMBLITZ_HAVE_SDL_AUDIO
 TEST(SoundDevice, TheDiskDriverPlaysTheSameNotes) {
-#if !NUMBLITZ_HAVE_SDL_AUDIO
-    GTEST_SKIP() << "built without SDL2";
-#else
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("numblitz-" + std::to_string(::getpid()) + "-device.raw"))
                                  .string();
@@ -85,8 +84,8 @@ TEST(SoundDevice, TheDiskDriverPlaysTheSameNotes) {
                                     last_of_tune.length) *
                     1000.0 / rate,
                 20 + 500, 1.0);
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace nb
