@@ -133,8 +133,6 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
             delayed_since_key_check_ = true;
             break;
         case pc::SyncReason::stop:
-            hand_on_speaker();
-            present();
             break;
     }
     pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));

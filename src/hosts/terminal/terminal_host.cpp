@@ -52,7 +52,6 @@ TerminalHost::TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutpu
       out_fd_(out_fd),
       write_fd_(tty::open_writer(out_fd)),
       term_(std::move(term)),
-      speaker_(speaker),
       caps_(load_term_caps(term_, out_fd)),
       decoder_(caps_.keys),
       presenter_(caps_, term_, in_fd, write_fd_),
@@ -204,8 +203,9 @@ void TerminalHost::ring_bell() {
 
 SessionSignals TerminalHost::take_signals() {
     const tty::Signals s = tty::take_signals();
-    if (s.terminate != 0) signals_.end_exit_code = 128 + s.terminate;
-    if (s.break_key) signals_.break_key = true;
+    SessionSignals taken;
+    if (s.terminate != 0) taken.end_exit_code = 128 + s.terminate;
+    taken.break_key = s.break_key;
     if (s.resumed) {
         // The size may have changed while the process was stopped, and whatever ran meanwhile
         // drew over the screen and moved the cursor.
@@ -216,7 +216,7 @@ SessionSignals TerminalHost::take_signals() {
         query_size();
         presenter_.present(pc().video());
     }
-    return std::exchange(signals_, {});
+    return taken;
 }
 
 void TerminalHost::convert(const std::vector<InputEvent>& events, std::uint64_t read_us,

@@ -62,7 +62,6 @@ class TerminalHost : public Frontend {
     int out_fd_;
     int write_fd_;  // out_fd_'s terminal, opened for writes that do not block
     std::string term_;
-    SpeakerOutput* speaker_;
     TermCaps caps_;
     InputDecoder decoder_;
     ScreenPresenter presenter_;
@@ -73,7 +72,6 @@ class TerminalHost : public Frontend {
     bool mouse_reporting_ = false;
     bool mouse_reported_ = false;  // reporting was on at some time: reports may be on their way
     bool full_screen_failed_ = false;
-    SessionSignals signals_;
 };
 
 }  // namespace nb::host
