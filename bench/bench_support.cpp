@@ -52,6 +52,27 @@ std::optional<double> cpu_ns(pid_t pid) {
     return (utime + stime) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+std::optional<std::uint64_t> voluntary_switches(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::uint64_t total = 0;
+    bool any = false;
+    if (DIR* d = opendir(tasks.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(tasks + "/" + e->d_name + "/status");
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) != 0) continue;
+                total += std::stoull(line.substr(line.find(':') + 1));
+                any = true;
+            }
+        }
+        closedir(d);
+    }
+    if (!any) return std::nullopt;
+    return total;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());

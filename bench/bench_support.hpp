@@ -18,6 +18,9 @@ std::uint64_t now_us();
 // it, else user + system time in clock ticks.
 std::optional<double> cpu_ns(pid_t pid);
 
+// How often every thread of a process has given up the processor to wait (its wake-ups), so far.
+std::optional<std::uint64_t> voluntary_switches(pid_t pid);
+
 // The p-th percentile (0-100) of the values, interpolated between the two nearest; NaN for none.
 double percentile(std::vector<double> v, double p);
 std::string fixed(double x, int decimals);

@@ -56,11 +56,13 @@ void pump_until(PtyTerminal& t, std::uint64_t at_us) {
 struct Settings {
     std::string numblitz = NUMBLITZ_BINARY;
     std::string reference = NUMBLITZ_CURSES_REFERENCE;
+    std::string floor = NUMBLITZ_WAKE_FLOOR;
     std::string valgrind = "/usr/bin/valgrind";
-    int clicks = 200;     // clicks per click session
-    int hits = 3;         // of which this many on the target
-    int start_runs = 20;  // start-up runs of each program
-    double idle_s = 8.0;  // length of each CPU and output measurement
+    int clicks = 200;           // clicks per click session
+    int hits = 3;               // of which this many on the target
+    int start_runs = 20;        // start-up runs of each program
+    int sound_start_runs = 30;  // start-up runs with sound on and no device, and without sound
+    double idle_s = 8.0;        // length of each CPU and output measurement
     std::uint64_t seed = 0;
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
 };
@@ -175,12 +177,72 @@ std::string temp_dir() {
     return pattern;
 }
 
+// ---- the floor: a minimal program that waits for the terminal as the game does
+
+// bench/wake_floor.cpp in a pseudo-terminal of its own, with its trace of what it read.
+class WakeFloor {
+  public:
+    WakeFloor(const Settings& s, const std::string& trace_path)
+        : terminal_(80, 24), trace_path_(trace_path) {
+        terminal_.start_program(s.floor, {trace_path_});
+    }
+    ~WakeFloor() {
+        terminal_.send("q");
+        terminal_.wait_exit(std::chrono::seconds(3));
+    }
+    WakeFloor(const WakeFloor&) = delete;
+    WakeFloor& operator=(const WakeFloor&) = delete;
+
+    PtyTerminal& terminal() { return terminal_; }
+    pid_t pid() const { return terminal_.pid(); }
+
+    // The clock reading on waking to the first read at or after `written_us`; nothing when none
+    // came within the timeout.
+    std::optional<std::uint64_t> woke_after(std::uint64_t written_us) {
+        std::optional<std::uint64_t> woke;
+        terminal_.wait_for(
+            [&] {
+                take_lines();
+                for (const std::uint64_t w : reads_) {
+                    if (w >= written_us) woke = w;
+                }
+                return woke.has_value();
+            },
+            std::chrono::seconds(3));
+        reads_.clear();
+        return woke;
+    }
+
+  private:
+    void take_lines() {
+        std::ifstream in(trace_path_, std::ios::binary);
+        if (!in) return;
+        in.seekg(static_cast<std::streamoff>(offset_));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof()) break;  // not finished yet
+            offset_ += line.size() + 1;
+            std::istringstream fields(line);
+            std::string kind;
+            std::uint64_t woke = 0;
+            if (fields >> kind >> woke && kind == "read") reads_.push_back(woke);
+        }
+    }
+
+    PtyTerminal terminal_;
+    std::string trace_path_;
+    std::size_t offset_ = 0;
+    std::vector<std::uint64_t> reads_;
+};
+
 // ---- figure 1: when the program times a click
 
 struct ClickResult {
     std::vector<double> error_ms;  // clock reading before the mouse read that saw it - write
     std::vector<double> read_ms;   // bytes read by the host - write
+    std::vector<double> floor_ms;  // the floor's clock reading on waking - write
     int lost = 0;                  // clicks the trace never showed
+    int floor_lost = 0;            // clicks the floor never read
     int hits = 0;
     int best_right = 0;  // hits after which the best-time box showed the traced turn length
     std::string best_note;
@@ -195,6 +257,8 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
     t.start_program(s.numblitz, s.game_args,
                     {{"NUMBLITZ_TIMING_TRACE", trace_path}, {"LANG", PLAYER_LOCALE}});
     TraceReader trace(trace_path);
+    // The same clicks, one after each of the game's, on the floor's terminal.
+    WakeFloor floor(s, trace_path + "-floor");
     ClickResult r;
     if (!t.wait_for([&] { return full_game_screen(t); })) {
         std::fprintf(stderr, "no game screen:%s", t.screen_text().c_str());
@@ -207,6 +271,22 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
     int turn_start_cs = -1;
     int best_cs = -1;
     std::uint64_t ready_us = now_us();
+    // Waits until `at`, taking the game's output meanwhile, as a random moment comes.
+    const auto sleep_to = [&](std::uint64_t at) {
+        pump_until(t, at - std::min<std::uint64_t>(at, 3'000));
+        sleep_until_us(at);
+    };
+    const auto floor_click = [&] {
+        sleep_to(now_us() + gap_us(rng));
+        const std::uint64_t written = now_us();
+        floor.terminal().click(10, 5);
+        if (const auto woke = floor.woke_after(written)) {
+            r.floor_ms.push_back((static_cast<double>(*woke) - static_cast<double>(written)) /
+                                 1000.0);
+        } else {
+            ++r.floor_lost;
+        }
+    };
     for (int i = 0; i < s.clicks; ++i) {
         for (const TraceLine& l : trace.take()) {
             if (l.kind == "flush") turn_start_cs = l.clock_cs;
@@ -219,9 +299,7 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
             if (cell >= target) ++cell;
         }
         // A random moment, without regard to the program's own rhythm.
-        const std::uint64_t at = ready_us + gap_us(rng);
-        pump_until(t, at - std::min<std::uint64_t>(at, 3'000));
-        sleep_until_us(at);
+        sleep_to(ready_us + gap_us(rng));
         const std::uint64_t written = now_us();
         click_cell(t, cell);
 
@@ -237,6 +315,7 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
             std::chrono::seconds(3));
         if (!press) {
             ++r.lost;
+            floor_click();
             ready_us = now_us();
             continue;
         }
@@ -246,7 +325,10 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
         r.error_ms.push_back(signed_ms(press->clock_us));
         r.read_ms.push_back(signed_ms(press->read_us));
         if (!hit) {
+            // The floor's click comes while the game buzzes; the game's next one after that.
             ready_us = now_us() + BUZZ_US;
+            floor_click();
+            ready_us = std::max(ready_us, now_us());
             continue;
         }
         // The hit tune, then the question.
@@ -267,6 +349,7 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
         t.send("y\r");
         t.wait_for([&] { return box(t, 20).find("y/n?") == std::string::npos; });
         t.wait_for([&] { return full_game_screen(t); });
+        floor_click();
         ready_us = now_us();
     }
     t.send("\x1b");
@@ -279,22 +362,31 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
 struct IdleResult {
     bool ok = false;
     double cpu_fraction = 0;
+    double wakes_per_s = 0;  // voluntary context switches of all its threads, per second
+    double floor_cpu_fraction = 0;
+    double floor_wakes_per_s = 0;
     double bytes_per_s = 0;
     int box_changes = 0;
     std::uint64_t window_bytes = 0;
     std::uint64_t first_screen_bytes = 0;
 };
 
-IdleResult run_idle(const Settings& s, bool poll_wait) {
+// The game's turn waiting for a click, and the floor waiting beside it through the same
+// window of time.
+IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait) {
     std::map<std::string, std::string> env = {{"LANG", PLAYER_LOCALE}};
     if (!poll_wait) env["NUMBLITZ_POLL_WAIT"] = "off";
     PtyTerminal t(80, 24);
     t.start_program(s.numblitz, s.game_args, env);
+    WakeFloor floor(s, dir + "/idle-floor");
     IdleResult r;
     if (!t.wait_for([&] { return full_game_screen(t); })) return r;
     r.first_screen_bytes = t.output_bytes();
     pump_until(t, now_us() + 500'000);
     const auto cpu0 = cpu_ns(t.pid());
+    const auto wakes0 = voluntary_switches(t.pid());
+    const auto floor_cpu0 = cpu_ns(floor.pid());
+    const auto floor_wakes0 = voluntary_switches(floor.pid());
     const std::uint64_t wall0 = now_us();
     const std::uint64_t bytes0 = t.output_bytes();
     std::string shown = box(t, 12);
@@ -310,11 +402,19 @@ IdleResult run_idle(const Settings& s, bool poll_wait) {
         },
         std::chrono::hours(1));
     const auto cpu1 = cpu_ns(t.pid());
+    const auto wakes1 = voluntary_switches(t.pid());
+    const auto floor_cpu1 = cpu_ns(floor.pid());
+    const auto floor_wakes1 = voluntary_switches(floor.pid());
     const std::uint64_t wall1 = now_us();
     r.window_bytes = t.output_bytes() - bytes0;
     const double wall_s = static_cast<double>(wall1 - wall0) / 1e6;
-    if (!cpu0 || !cpu1) return r;
+    if (!cpu0 || !cpu1 || !floor_cpu0 || !floor_cpu1) return r;
     r.cpu_fraction = (*cpu1 - *cpu0) / 1e9 / wall_s;
+    r.floor_cpu_fraction = (*floor_cpu1 - *floor_cpu0) / 1e9 / wall_s;
+    if (wakes0 && wakes1) r.wakes_per_s = static_cast<double>(*wakes1 - *wakes0) / wall_s;
+    if (floor_wakes0 && floor_wakes1) {
+        r.floor_wakes_per_s = static_cast<double>(*floor_wakes1 - *floor_wakes0) / wall_s;
+    }
     r.bytes_per_s = static_cast<double>(r.window_bytes) / wall_s;
     r.ok = true;
     return r;
@@ -350,6 +450,95 @@ StartResult run_starts(const Settings& s) {
     return r;
 }
 
+// The environment that leaves the sound libraries no device on any machine: ALSA's default
+// names a card that is not there, and no sound server answers.
+const std::map<std::string, std::string>& no_sound_device() {
+    static const std::map<std::string, std::string> env = {
+        {"LANG", PLAYER_LOCALE},
+        {"ALSA_CARD", "numblitz-bench-no-card"},
+        {"PULSE_SERVER", "unix:/nonexistent/numblitz-bench"},
+        {"PIPEWIRE_REMOTE", "numblitz-bench-no-server"},
+        {"JACK_NO_START_SERVER", "1"}};
+    return env;
+}
+
+// One run from the start to the full game screen, a moment of play (a wrong cell's buzz; the
+// sound device, if any, opens meanwhile), and Escape; with all it wrote and what the terminal's
+// normal screen showed afterwards (digits as '#': the farewell's date and elapsed time differ from
+// run to run).
+struct StartAndLeave {
+    std::optional<double> start_ms;
+    std::string bytes;
+    std::vector<std::string> after;
+    int exit_code = -1;
+};
+
+StartAndLeave start_and_leave(const Settings& s, const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env) {
+    StartAndLeave run;
+    PtyTerminal t(80, 24);
+    const std::uint64_t t0 = now_us();
+    t.start_program(s.numblitz, args, env);
+    if (t.wait_recording([&] { return full_game_screen(t); }, run.bytes,
+                         std::chrono::seconds(10))) {
+        run.start_ms = static_cast<double>(now_us() - t0) / 1000.0;
+    }
+    // A wrong cell: the buzz, the speaker's first sound.
+    if (const int target = target_cell(t); target != 0) click_cell(t, target % 16 + 1);
+    const std::uint64_t until = now_us() + 300'000;
+    t.wait_recording([&] { return now_us() >= until; }, run.bytes);
+    t.send("\x1b");
+    t.wait_recording([&] { return t.exited(); }, run.bytes, std::chrono::seconds(5));
+    run.exit_code = t.wait_exit(std::chrono::seconds(1));
+    for (int row = 0; row < t.rows(); ++row) {
+        std::string text = t.row_text(row);
+        for (char& c : text) {
+            if (c >= '0' && c <= '9') c = '#';
+        }
+        run.after.push_back(text);
+    }
+    return run;
+}
+
+struct SoundStartResult {
+    std::vector<double> quiet_ms;  // --no-sound
+    std::vector<double> sound_ms;  // sound on, no device
+    std::vector<double> difference_ms;
+    int within = 0;  // pairs within 2 ms of each other
+    int clean = 0;   // sound runs that left the terminal as the --no-sound run beside it did
+    std::string note;
+};
+
+// Start-up with sound on and no sound device against --no-sound, run by run alternately.
+SoundStartResult run_sound_starts(const Settings& s) {
+    SoundStartResult r;
+    const std::map<std::string, std::string> quiet_env = {{"LANG", PLAYER_LOCALE}};
+    for (int i = 0; i < s.sound_start_runs; ++i) {
+        const StartAndLeave quiet = start_and_leave(s, {"--no-sound"}, quiet_env);
+        const StartAndLeave sound = start_and_leave(s, {}, no_sound_device());
+        if (!quiet.start_ms || !sound.start_ms) {
+            r.note = "; a run showed no game screen";
+            continue;
+        }
+        r.quiet_ms.push_back(*quiet.start_ms);
+        r.sound_ms.push_back(*sound.start_ms);
+        const double difference = *sound.start_ms - *quiet.start_ms;
+        r.difference_ms.push_back(difference);
+        if (std::fabs(difference) <= 2.0) ++r.within;
+        const bool library_text = sound.bytes.find("ALSA") != std::string::npos ||
+                                  sound.bytes.find("alsa") != std::string::npos;
+        if (sound.after == quiet.after && sound.exit_code == quiet.exit_code && !library_text) {
+            ++r.clean;
+        } else if (r.note.empty()) {
+            r.note = "; run " + std::to_string(i + 1) + " showed" +
+                     (library_text ? " a sound library's text," : "") + " exit " +
+                     std::to_string(sound.exit_code) + " against " +
+                     std::to_string(quiet.exit_code);
+        }
+    }
+    return r;
+}
+
 // Instructions executed under callgrind, from its output file's summary line.
 std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::string& dir,
                                              const std::string& name, const std::string& program,
@@ -374,6 +563,10 @@ std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::strin
 
 // ---- the table
 
+// What a waiting turn may cost beyond a program that only wakes as often: the game also reads
+// the clock, formats and draws the time box and writes it to the terminal at each hundredth.
+constexpr double CPU_FLOOR_RATIO = 3;
+
 std::vector<double> absolute(const std::vector<double>& v) {
     std::vector<double> out;
     for (const double x : v) out.push_back(std::fabs(x));
@@ -385,6 +578,9 @@ Row click_row(const std::string& figure, const ClickResult& c) {
     const double median = percentile(a, 50);
     const double p99 = percentile(a, 99);
     const double max = a.empty() ? NAN : *std::max_element(a.begin(), a.end());
+    const auto f = absolute(c.floor_ms);
+    const double floor_median = percentile(f, 50);
+    const double floor_p99 = percentile(f, 99);
     const auto [lo, hi] =
         c.error_ms.empty()
             ? std::pair<double, double>{NAN, NAN}
@@ -396,9 +592,18 @@ Row click_row(const std::string& figure, const ClickResult& c) {
                            fixed(percentile(c.read_ms, 50), 3) +
                            " ms median; n = " + std::to_string(c.error_ms.size());
     if (c.lost > 0) measured += ", " + std::to_string(c.lost) + " lost";
-    measured += ")";
-    return {figure, measured, "median <= 0.2 ms, p99 <= 1 ms (the PC: +-50 ms, 18.2 Hz tick)",
-            c.lost == 0 && median <= 0.2 && p99 <= 1.0};
+    measured += "); floor median " + fixed(floor_median, 3) + " ms, p99 " + fixed(floor_p99, 3) +
+                " ms (n = " + std::to_string(c.floor_ms.size());
+    if (c.floor_lost > 0) measured += ", " + std::to_string(c.floor_lost) + " lost";
+    measured += "): p99 " + fixed(p99 / floor_p99, 2) + " x the floor's, median " +
+                fixed(median - floor_median, 3) + " ms beyond it";
+    const bool absolute_met = median <= 0.2 && p99 <= 1.0;
+    return {
+        figure, measured,
+        "p99 <= 1.2 x the floor's, median <= the floor's + 0.1 ms; absolute: median <= 0.2 "
+        "ms, p99 <= 1 ms (" +
+            std::string(absolute_met ? "met" : "missed") + "; the PC: +-50 ms, 18.2 Hz tick)",
+        c.lost == 0 && c.floor_lost == 0 && p99 <= 1.2 * floor_p99 && median <= floor_median + 0.1};
 }
 
 int run(const Settings& s) {
@@ -420,13 +625,19 @@ int run(const Settings& s) {
                     "all hits, to the hundredth", hits > 0 && right == hits});
 
     std::fprintf(stderr, "a turn waiting for a click ...\n");
-    const IdleResult waiting = run_idle(s, true);
-    const IdleResult spinning = run_idle(s, false);
+    const IdleResult waiting = run_idle(s, dir, true);
+    const IdleResult spinning = run_idle(s, dir, false);
     rows.push_back(
         {"2. CPU while a turn waits, (user + system) / wall",
-         fixed(waiting.cpu_fraction * 100, 2) + " % of one core",
-         "<= 1 %; polling without a wait: " + fixed(spinning.cpu_fraction * 100, 1) + " %",
-         waiting.ok && waiting.cpu_fraction <= 0.01});
+         fixed(waiting.cpu_fraction * 100, 2) + " % of one core, waking " +
+             fixed(waiting.wakes_per_s, 0) +
+             " times a second; the floor beside it: " + fixed(waiting.floor_cpu_fraction * 100, 2) +
+             " %, waking " + fixed(waiting.floor_wakes_per_s, 0) + " times a second; " +
+             fixed(waiting.cpu_fraction / waiting.floor_cpu_fraction, 2) + " x the floor",
+         "<= " + fixed(CPU_FLOOR_RATIO, 0) + " x the floor; absolute: <= 1 % (" +
+             (waiting.cpu_fraction <= 0.01 ? "met" : "missed") +
+             "); polling without a wait: " + fixed(spinning.cpu_fraction * 100, 1) + " %",
+         waiting.ok && waiting.cpu_fraction <= CPU_FLOOR_RATIO * waiting.floor_cpu_fraction});
     const double per_update = waiting.box_changes > 0
                                   ? static_cast<double>(waiting.window_bytes) / waiting.box_changes
                                   : NAN;
@@ -450,6 +661,26 @@ int run(const Settings& s) {
              " runs) = " + fixed(game_ms / reference_ms, 2) + " x the reference",
          "<= 3 x curses initscr + refresh + endwin: " + fixed(reference_ms, 2) + " ms",
          static_cast<int>(starts.game_ms.size()) == s.start_runs && game_ms <= 3 * reference_ms});
+
+    std::fprintf(stderr, "start-up with sound on and no sound device ...\n");
+    const SoundStartResult sound = run_sound_starts(s);
+    const auto largest = [](const std::vector<double>& v) {
+        double most = 0;
+        for (const double x : v) most = std::max(most, std::fabs(x));
+        return most;
+    };
+    rows.push_back(
+        {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_runs) +
+             " runs beside as many with --no-sound",
+         "median " + fixed(percentile(sound.sound_ms, 50), 2) + " ms against " +
+             fixed(percentile(sound.quiet_ms, 50), 2) + " ms; within 2 ms in " +
+             std::to_string(sound.within) + " of " + std::to_string(s.sound_start_runs) +
+             " pairs (largest difference " + fixed(largest(sound.difference_ms), 2) +
+             " ms); the terminal as without sound in " + std::to_string(sound.clean) + " of " +
+             std::to_string(s.sound_start_runs) + sound.note,
+         "within 2 ms of --no-sound in every run; nothing on the terminal beyond the game's "
+         "own output",
+         sound.within == s.sound_start_runs && sound.clean == s.sound_start_runs});
 
     std::fprintf(stderr, "callgrind ...\n");
     const std::map<std::string, std::string> at_first = {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}};
@@ -501,6 +732,8 @@ int main(int argc, char** argv) {
             s.start_runs = std::stoi(*v5);
         } else if (auto v6 = value("--idle-seconds")) {
             s.idle_s = std::stod(*v6);
+        } else if (auto v8 = value("--sound-start-runs")) {
+            s.sound_start_runs = std::stoi(*v8);
         } else if (auto v7 = value("--seed")) {
             s.seed = std::stoull(*v7);
         } else if (a == "--sound") {
@@ -508,7 +741,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: numblitz_bench [--numblitz=PATH] [--valgrind=PATH] "
-                         "[--clicks=N] [--hits=N] [--start-runs=N] [--idle-seconds=S] "
+                         "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-runs=N] "
+                         "[--idle-seconds=S] "
                          "[--seed=N] [--sound]\n");
             return 2;
         }

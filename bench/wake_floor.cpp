@@ -1,0 +1,81 @@
+// The floor of the benchmarks' timing figures: the least a program can do that waits for the
+// terminal as the game does. It puts its terminal in raw mode and waits in ppoll(2) on it and on
+// a pipe of its own (as the game waits on the terminal and its signal pipe), with a timeout at
+// the clock's next hundredth (when the game's time box can next change), and reads
+// CLOCK_MONOTONIC each time it wakes. Whatever it reads from the terminal it logs to the trace
+// file, one line a read:
+//
+//     read CLOCK_US BYTES     CLOCK_US: the clock reading on waking, in µs
+//
+// It ends at a 'q' from the terminal (a mouse report has none), or when the terminal goes.
+//
+//     numblitz_wake_floor TRACE_FILE
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::uint64_t monotonic_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U +
+           static_cast<std::uint64_t>(t.tv_nsec / 1000);
+}
+
+// The wait until the time of day next moves on by a hundredth.
+timespec to_next_hundredth() {
+    constexpr long HUNDREDTH_NS = 10'000'000;
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return {0, HUNDREDTH_NS - t.tv_nsec % HUNDREDTH_NS};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: numblitz_wake_floor TRACE_FILE\n", stderr);
+        return 2;
+    }
+    const int trace = ::open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (trace < 0) {
+        std::fprintf(stderr, "numblitz_wake_floor: %s: %s\n", argv[1], std::strerror(errno));
+        return 1;
+    }
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        cfmakeraw(&modes);
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+    std::array<int, 2> pipe_fds{};
+    if (::pipe2(pipe_fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("numblitz_wake_floor: pipe");
+        return 1;
+    }
+    std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {pipe_fds[0], POLLIN, 0}}};
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const timespec timeout = to_next_hundredth();
+        const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
+        const std::uint64_t woke_us = monotonic_us();
+        if (ready < 0 && errno != EINTR) return 1;
+        if (ready <= 0 || fds[0].revents == 0) continue;
+        const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (n <= 0) return 0;  // the terminal went
+        const std::string line = "read " + std::to_string(woke_us) + " " + std::to_string(n) + "\n";
+        if (::write(trace, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            return 1;
+        }
+        if (std::memchr(buffer.data(), 'q', static_cast<std::size_t>(n)) != nullptr) return 0;
+    }
+}
