@@ -114,12 +114,12 @@ int hundredths_of_day(const std::string& text) {
     return static_cast<int>(((h * 60 + m) * 60 + s) * 100 + cs);
 }
 
-class TraceReader {
+// The complete lines a program has appended to a file since the last call.
+class AppendedLines {
   public:
-    explicit TraceReader(std::string path) : path_(std::move(path)) {}
-    // The lines written since the last call.
-    std::vector<TraceLine> take() {
-        std::vector<TraceLine> out;
+    explicit AppendedLines(std::string path) : path_(std::move(path)) {}
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
         std::ifstream in(path_, std::ios::binary);
         if (!in) return out;
         in.seekg(static_cast<std::streamoff>(offset_));
@@ -127,6 +127,23 @@ class TraceReader {
         while (std::getline(in, line)) {
             if (in.eof()) break;  // not finished yet
             offset_ += line.size() + 1;
+            out.push_back(line);
+        }
+        return out;
+    }
+
+  private:
+    std::string path_;
+    std::size_t offset_ = 0;
+};
+
+class TraceReader {
+  public:
+    explicit TraceReader(std::string path) : lines_(std::move(path)) {}
+    // The lines written since the last call.
+    std::vector<TraceLine> take() {
+        std::vector<TraceLine> out;
+        for (const std::string& line : lines_.take()) {
             std::istringstream fields(line);
             TraceLine l;
             std::string clock;
@@ -139,8 +156,7 @@ class TraceReader {
     }
 
   private:
-    std::string path_;
-    std::size_t offset_ = 0;
+    AppendedLines lines_;
 };
 
 // ---- statistics
@@ -183,8 +199,8 @@ std::string temp_dir() {
 class WakeFloor {
   public:
     WakeFloor(const Settings& s, const std::string& trace_path)
-        : terminal_(80, 24), trace_path_(trace_path) {
-        terminal_.start_program(s.floor, {trace_path_});
+        : terminal_(80, 24), trace_(trace_path) {
+        terminal_.start_program(s.floor, {trace_path});
     }
     ~WakeFloor() {
         terminal_.send("q");
@@ -215,13 +231,7 @@ class WakeFloor {
 
   private:
     void take_lines() {
-        std::ifstream in(trace_path_, std::ios::binary);
-        if (!in) return;
-        in.seekg(static_cast<std::streamoff>(offset_));
-        std::string line;
-        while (std::getline(in, line)) {
-            if (in.eof()) break;  // not finished yet
-            offset_ += line.size() + 1;
+        for (const std::string& line : trace_.take()) {
             std::istringstream fields(line);
             std::string kind;
             std::uint64_t woke = 0;
@@ -230,8 +240,7 @@ class WakeFloor {
     }
 
     PtyTerminal terminal_;
-    std::string trace_path_;
-    std::size_t offset_ = 0;
+    AppendedLines trace_;
     std::vector<std::uint64_t> reads_;
 };
 
