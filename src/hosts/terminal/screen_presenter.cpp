@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "hosts/common/cp437.hpp"
@@ -189,52 +190,51 @@ void ScreenPresenter::compose(const pc::VideoAdapter& video) {
     // composed again, unless a line glyph came or went: a vertical line takes its half from the
     // corners above and below it, so then every row is.
     const int width = video.columns() * layout_.cell_width;
-    const auto columns = static_cast<std::size_t>(video.columns());
     const auto rows = static_cast<std::size_t>(layout_.rows_shown);
-    bool whole = width != width_ || composed_from_.size() != columns * rows ||
+    // A row of screen memory: character and attribute byte of each cell.
+    const auto row_bytes = static_cast<std::size_t>(video.columns()) * 2;
+    const std::span<const std::uint8_t> memory = video.memory().first(row_bytes * rows);
+    bool whole = width != width_ || composed_from_.size() != memory.size() ||
                  picture_.size() != static_cast<std::size_t>(width) * rows ||
                  video.identity() != composed_identity_;
     recomposed_.assign(rows, false);
     for (std::size_t r = 0; r < rows && !whole; ++r) {
         if (video.row_generation(static_cast<int>(r)) <= composed_generation_) continue;
-        for (std::size_t c = 0; c < columns; ++c) {
-            const pc::Cell cell = video.cell(static_cast<int>(c), static_cast<int>(r));
-            pc::Cell& was = composed_from_[r * columns + c];
-            if (cell == was) continue;
-            recomposed_[r] = true;
-            if (layout_.cell_width > 1 && (is_line_glyph(cell.ch) || is_line_glyph(was.ch))) {
-                whole = true;
+        const std::uint8_t* now = memory.data() + r * row_bytes;
+        std::uint8_t* was = composed_from_.data() + r * row_bytes;
+        if (std::equal(now, now + row_bytes, was)) continue;
+        recomposed_[r] = true;
+        if (layout_.cell_width > 1) {
+            for (std::size_t at = 0; at < row_bytes; at += 2) {
+                if ((now[at] != was[at] || now[at + 1] != was[at + 1]) &&
+                    (is_line_glyph(now[at]) || is_line_glyph(was[at]))) {
+                    whole = true;
+                }
             }
-            was = cell;
         }
+        std::copy(now, now + row_bytes, was);
     }
     composed_generation_ = video.generation();
     composed_identity_ = video.identity();
     if (whole) {
         width_ = width;
         picture_.assign(static_cast<std::size_t>(width) * rows, PictureCell{});
-        composed_from_.resize(columns * rows);
-        for (std::size_t r = 0; r < rows; ++r) {
-            for (std::size_t c = 0; c < columns; ++c) {
-                composed_from_[r * columns + c] =
-                    video.cell(static_cast<int>(c), static_cast<int>(r));
-            }
-        }
+        composed_from_.assign(memory.begin(), memory.end());
         recomposed_.assign(rows, true);
     }
     for (int r = 0; r < layout_.rows_shown; ++r) {
         if (!recomposed_[static_cast<std::size_t>(r)]) continue;
         PictureCell* row = &picture_[static_cast<std::size_t>(r * width_)];
+        const std::uint8_t* cells = memory.data() + static_cast<std::size_t>(r) * row_bytes;
         if (layout_.cell_width == 1) {
             for (int c = 0; c < video.columns(); ++c) {
-                const pc::Cell cell = video.cell(c, r);
-                row[c] = {single_glyph(cell.ch), cell.attr};
+                row[c] = {single_glyph(cells[2 * c]), cells[2 * c + 1]};
             }
             continue;
         }
         const std::vector<char32_t> glyphs = doubled_row(video, r);
         for (int x = 0; x < width_; ++x) {
-            row[x] = {glyphs[static_cast<std::size_t>(x)], video.cell(x / 2, r).attr};
+            row[x] = {glyphs[static_cast<std::size_t>(x)], cells[x / 2 * 2 + 1]};
         }
     }
 }

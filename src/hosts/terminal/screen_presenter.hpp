@@ -96,11 +96,11 @@ class ScreenPresenter {
     int used_columns_ = 80;  // the part of it that is drawn on, at most MOST_COLUMNS x MOST_ROWS
     int used_rows_ = 24;
     Layout layout_;
-    int width_ = 0;                          // terminal columns of the picture
-    std::vector<PictureCell> picture_;       // the picture wanted now, row by row
-    std::vector<pc::Cell> composed_from_;    // the PC's cells the picture was composed from
-    std::uint64_t composed_generation_ = 0;  // the adapter's generation they were taken at
-    std::uint64_t composed_identity_ = 0;    // and the adapter
+    int width_ = 0;                            // terminal columns of the picture
+    std::vector<PictureCell> picture_;         // the picture wanted now, row by row
+    std::vector<std::uint8_t> composed_from_;  // the screen memory the picture was composed from
+    std::uint64_t composed_generation_ = 0;    // the adapter's generation they were taken at
+    std::uint64_t composed_identity_ = 0;      // and the adapter
     // Rows of the picture composed again by the last compose: the only ones that can differ
     // from what was shown, unless all of it is drawn afresh.
     std::vector<bool> recomposed_;
