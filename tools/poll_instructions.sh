@@ -18,11 +18,14 @@
 #   instructions       all the process executed (it is single-threaded: the loop, the session,
 #                      the terminal host, ncurses, libc)
 # and prints instructions per poll and per time-box change, split into
-#   presenter scan     ScreenPresenter::compose: finding and composing the rows that changed
-#   presenter rest     the rest of ScreenPresenter::present: comparing, writing to the terminal
+#   presenter scan     ScreenPresenter::compose without doubled_row: finding the rows of the
+#                      PC's screen that changed
+#   presenter compose  doubled_row: the changed rows as terminal cells
+#   presenter hand-on  the rest of ScreenPresenter::present: finding the terminal cells that
+#                      changed, writing them to the terminal
 #   formatting         nb::real_text
 #   the rest           everything else (clock, windows, mouse read, key check, waits)
-# and the calls of VideoAdapter::cell per time-box change.
+# and the calls of VideoAdapter::cell (where it is not inlined) per time-box change.
 #
 # Environment:
 #   POLL_SECONDS=10      length of the counted interval, in real time
@@ -153,7 +156,8 @@ polls = calls_of(r"^nb::key_pressed\(\)$")
 changes = calls_of(r"^nb::real_text")
 cells = calls_of(r"^nb::pc::VideoAdapter::cell\(")
 present = inclusive(r"^nb::host::ScreenPresenter::present\(")
-scan = inclusive(r"^nb::host::ScreenPresenter::compose\(")
+compose = inclusive(r"^nb::host::ScreenPresenter::compose\(")
+rows = inclusive(r"^nb::host::doubled_row\(")
 formatting = inclusive(r"^nb::real_text")
 rest = total - present - formatting
 if polls == 0 or changes == 0:
@@ -166,7 +170,8 @@ print(f"  per time-box change {total / changes:10.0f}")
 print(f"VideoAdapter::cell calls per time-box change {cells / changes:.0f}")
 print()
 print(f"{'':20} {'per poll':>10} {'per change':>10} {'share':>7}")
-for label, cost in (("presenter scan", scan), ("presenter rest", present - scan),
+for label, cost in (("presenter scan", compose - rows), ("presenter compose", rows),
+                    ("presenter hand-on", present - compose),
                     ("formatting", formatting), ("the rest", rest)):
     print(f"{label:20} {cost / polls:10.0f} {cost / changes:10.0f} {100 * cost / total:6.1f} %")
 EOF
