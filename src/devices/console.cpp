@@ -1,8 +1,8 @@
 #include "devices/console.hpp"
 
 #include <cmath>
-#include <cstdio>
 
+#include "devices/real_digits.hpp"
 #include "pc/machine.hpp"
 
 namespace nb {
@@ -197,35 +197,13 @@ void write_line_end() {
 }
 
 Text real_text(double x, int width, int decimals) {
-    if (decimals < 0) decimals = 0;
     if (!std::isfinite(x)) return Text(x != x ? "NaN" : (x < 0 ? "-Inf" : "Inf"));
-    // The exact decimal expansion, then rounded by hand so that a half goes away from zero.
-    char digits[512];
-    std::snprintf(digits, sizeof digits, "%.80f", std::fabs(x));
-    std::string whole(digits);
-    const std::size_t point = whole.find('.');
-    std::string kept = whole.substr(0, point + 1 + static_cast<std::size_t>(decimals));
-    const std::string rest = whole.substr(point + 1 + static_cast<std::size_t>(decimals));
-    if (!rest.empty() && rest[0] >= '5') {
-        // Carry one into the last kept digit.
-        int i = static_cast<int>(kept.size()) - 1;
-        for (; i >= 0; --i) {
-            if (kept[static_cast<std::size_t>(i)] == '.') continue;
-            if (kept[static_cast<std::size_t>(i)] == '9') {
-                kept[static_cast<std::size_t>(i)] = '0';
-            } else {
-                ++kept[static_cast<std::size_t>(i)];
-                break;
-            }
-        }
-        if (i < 0) kept.insert(kept.begin(), '1');
-    }
-    if (decimals == 0) kept.pop_back();  // the point
+    const std::string digits = rounded_digits(x, decimals);
     bool zero = true;
-    for (const char c : kept) {
+    for (const char c : digits) {
         if (c >= '1' && c <= '9') zero = false;
     }
-    Text out = (x < 0 && !zero) ? "-" + kept : kept;
+    Text out = (x < 0 && !zero) ? "-" + digits : digits;
     if (static_cast<int>(out.size()) < width) {
         out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
     }

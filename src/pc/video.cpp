@@ -1,11 +1,26 @@
 #include "pc/video.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace nb::pc {
 
+std::uint64_t VideoAdapter::Identity::next() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 VideoAdapter::VideoAdapter() {
     set_mode(MODE_80X25_COLOUR);
+}
+
+void VideoAdapter::change_rows(int first, int last) {
+    ++generation_;
+    first = std::max(first, 0);
+    last = std::min(last, MEMORY_ROWS - 1);
+    for (int row = first; row <= last; ++row) {
+        row_generations_[static_cast<std::size_t>(row)] = generation_;
+    }
 }
 
 void VideoAdapter::set_mode(std::uint8_t mode) {
@@ -29,23 +44,13 @@ void VideoAdapter::set_mode(std::uint8_t mode) {
         cursor_end_ = 7;
     }
     blink_ = true;
-    ++generation_;
+    change_all_rows();
 }
 
 void VideoAdapter::set_rows(int rows) {
     const int most = static_cast<int>(VIDEO_MEMORY_BYTES / 2) / columns();
     rows_ = std::clamp(rows, 1, most);
-    ++generation_;
-}
-
-std::size_t VideoAdapter::offset_of(int column, int row) const {
-    return static_cast<std::size_t>((row * columns() + column) * 2);
-}
-
-Cell VideoAdapter::cell(int column, int row) const {
-    if (column < 0 || column >= columns() || row < 0 || row >= rows_) return Cell{};
-    const std::size_t at = offset_of(column, row);
-    return Cell{memory_[at], memory_[at + 1]};
+    change_all_rows();
 }
 
 void VideoAdapter::set_cell(int column, int row, Cell value) {
@@ -53,13 +58,13 @@ void VideoAdapter::set_cell(int column, int row, Cell value) {
     const std::size_t at = offset_of(column, row);
     memory_[at] = value.ch;
     memory_[at + 1] = value.attr;
-    ++generation_;
+    change_row(row);
 }
 
 void VideoAdapter::set_char(int column, int row, std::uint8_t ch) {
     if (column < 0 || column >= columns() || row < 0 || row >= rows_) return;
     memory_[offset_of(column, row)] = ch;
-    ++generation_;
+    change_row(row);
 }
 
 void VideoAdapter::scroll_up(int left, int top, int right, int bottom, int lines,
@@ -72,11 +77,15 @@ void VideoAdapter::scroll_up(int left, int top, int right, int bottom, int lines
     const int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;
     for (int row = top; row <= bottom; ++row) {
+        const int from = row + lines;
         for (int column = left; column <= right; ++column) {
-            const int from = row + lines;
-            set_cell(column, row, from <= bottom ? cell(column, from) : Cell{' ', attr});
+            const Cell value = from <= bottom ? cell(column, from) : Cell{' ', attr};
+            const std::size_t at = offset_of(column, row);
+            memory_[at] = value.ch;
+            memory_[at + 1] = value.attr;
         }
     }
+    change_rows(top, bottom);
 }
 
 std::uint8_t VideoAdapter::read_byte(std::uint16_t segment, std::uint16_t offset) const {
@@ -87,19 +96,28 @@ std::uint8_t VideoAdapter::read_byte(std::uint16_t segment, std::uint16_t offset
 void VideoAdapter::write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     if (!mapped(segment) || offset >= memory_.size()) return;
     memory_[offset] = value;
-    ++generation_;
+    change_row(offset / 2 / columns());
 }
 
 void VideoAdapter::set_cursor(int column, int row) {
+    const int was = cursor_row_;
     cursor_column_ = std::clamp(column, 0, columns() - 1);
     cursor_row_ = std::clamp(row, 0, rows_ - 1);
     ++generation_;
+    row_generations_[static_cast<std::size_t>(was)] = generation_;
+    row_generations_[static_cast<std::size_t>(cursor_row_)] = generation_;
 }
 
 void VideoAdapter::set_cursor_shape(std::uint8_t start, std::uint8_t end) {
     cursor_start_ = start;
     cursor_end_ = end;
-    ++generation_;
+    change_row(cursor_row_);
+}
+
+void VideoAdapter::set_blink(bool on) {
+    if (on == blink_) return;
+    blink_ = on;
+    change_all_rows();
 }
 
 }  // namespace nb::pc

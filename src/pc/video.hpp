@@ -20,6 +20,8 @@ enum VideoMode : std::uint8_t {
 inline constexpr std::uint16_t SEGMENT_MONO = 0xB000;
 inline constexpr std::uint16_t SEGMENT_COLOUR = 0xB800;
 inline constexpr std::size_t VIDEO_MEMORY_BYTES = 0x8000;  // 32 KiB: 80 x 50 cells and more
+// Rows of screen memory, counted in the 40-column mode (the most rows), the last one partial.
+inline constexpr int MEMORY_ROWS = static_cast<int>(VIDEO_MEMORY_BYTES / 2 / 40) + 1;
 
 // A cell in screen memory: the character byte, then the attribute byte
 // (bits 0-3 foreground, 4-6 background, 7 blink or bright background).
@@ -32,6 +34,12 @@ struct Cell {
 inline constexpr std::uint8_t ATTR_NORMAL = 0x07;  // light grey on black, what a mode set clears to
 inline constexpr std::uint8_t CURSOR_HIDDEN_BIT = 0x20;  // bit 5 of the start scan line
 
+// Every change a presenter would show counts one generation. Each row of screen memory keeps
+// the generation of its last change, so a presenter that remembers the generation it last
+// showed finds the rows changed since then without looking at their cells, and any number of
+// presenters can read one adapter, each with its own count. A mode set, a change of the number
+// of rows or of the blink mode changes every row; a cursor change changes the rows it leaves and
+// enters (a pixel picture draws the cursor into the cell).
 class VideoAdapter {
   public:
     VideoAdapter();
@@ -49,8 +57,12 @@ class VideoAdapter {
         return mode_ == MODE_80X25_MONO ? SEGMENT_MONO : SEGMENT_COLOUR;
     }
 
-    // Cells in 0-based column and row of the visible page.
-    Cell cell(int column, int row) const;
+    // Cells in 0-based column and row of the visible page; outside it a blank.
+    Cell cell(int column, int row) const {
+        if (column < 0 || column >= columns() || row < 0 || row >= rows_) return Cell{};
+        const std::size_t at = offset_of(column, row);
+        return Cell{memory_[at], memory_[at + 1]};
+    }
     void set_cell(int column, int row, Cell value);
     void set_char(int column, int row, std::uint8_t ch);
     // Scroll the rectangle up by `lines` rows (0 or more than its height: blank it), new rows in
@@ -73,14 +85,42 @@ class VideoAdapter {
 
     // Attribute bit 7: true while it means blink, false while it selects a bright background.
     bool blink() const { return blink_; }
-    void set_blink(bool on) { blink_ = on; }
+    void set_blink(bool on);
 
     // Counts the changes a presenter would show; a host compares it with the count it last drew.
     std::uint64_t generation() const { return generation_; }
+    // The generation of the last change of a 0-based row of screen memory: the row changed
+    // after a presenter's look at generation g if this is greater than g. A row outside screen
+    // memory counts as changed now.
+    std::uint64_t row_generation(int row) const {
+        if (row < 0 || row >= MEMORY_ROWS) return generation_;
+        return row_generations_[static_cast<std::size_t>(row)];
+    }
+    // Tells one adapter from another for a presenter that may be handed more than one:
+    // generations count per adapter. A copy, and an adapter assigned to, is another adapter.
+    std::uint64_t identity() const { return identity_.value; }
 
   private:
-    std::size_t offset_of(int column, int row) const;
+    // A number no other adapter of the process has had.
+    struct Identity {
+        static std::uint64_t next();
+        std::uint64_t value = next();
+        Identity() = default;
+        Identity(const Identity& /*other*/) : value(next()) {}
+        Identity& operator=(const Identity& /*other*/) {
+            value = next();
+            return *this;
+        }
+    };
+
+    std::size_t offset_of(int column, int row) const {
+        return static_cast<std::size_t>((row * columns() + column) * 2);
+    }
     bool mapped(std::uint16_t segment) const { return segment == this->segment(); }
+    // One change, to one row or to rows first..last, or to every row.
+    void change_row(int row) { change_rows(row, row); }
+    void change_rows(int first, int last);
+    void change_all_rows() { change_rows(0, MEMORY_ROWS - 1); }
 
     std::array<std::uint8_t, VIDEO_MEMORY_BYTES> memory_{};
     std::uint8_t mode_ = MODE_80X25_COLOUR;
@@ -91,6 +131,8 @@ class VideoAdapter {
     std::uint8_t cursor_end_ = 7;
     bool blink_ = true;
     std::uint64_t generation_ = 0;
+    std::array<std::uint64_t, MEMORY_ROWS> row_generations_{};
+    Identity identity_;
 };
 
 }  // namespace nb::pc

@@ -186,6 +186,19 @@ TEST_F(TextPicture, FirstFrameIsWholeThenOnlyWhatChanged) {
     EXPECT_EQ(render(), (std::vector<Rect>{{18, 160, 36, 48}, {18, 208, 9, 16}}));
 }
 
+TEST_F(TextPicture, LooksOnlyAtTheRowsTheAdapterMarks) {
+    render();
+    // Screen memory written behind the adapter's back (the adapter itself is not const): its
+    // row is not marked, so the picture does not show it until something marks the row.
+    const_cast<std::uint8_t&>(video.memory()[(6 * 80 + 2) * 2]) = 0xDB;
+    video.set_cell(0, 9, {'x', 0x07});
+    EXPECT_EQ(render(), (std::vector<Rect>{{0, 9 * 16, 9, 16}}));
+    EXPECT_EQ(art(2, 6, test::LIGHT_GREY, test::BLACK), test::filled_art('.'));
+    video.set_cell(70, 6, {' ', 0x07});
+    render();
+    EXPECT_EQ(art(2, 6, test::LIGHT_GREY, test::BLACK), test::filled_art('#'));
+}
+
 TEST_F(TextPicture, BlinkPhasesRedrawOnlyTheCellsTheyChange) {
     video.set_cursor(1, 1);
     video.set_cell(4, 2, {'A', 0x8E});  // blinking

@@ -86,8 +86,37 @@ std::vector<Rect> TextPicture::render(const pc::VideoAdapter& video, const pc::M
     columns_ = columns;
     const int cell_width = PICTURE_WIDTH / columns;
 
+    // The rows to look at: those the adapter marks as changed since the last render, the rows
+    // the pointer left and entered, the cursor's row when its phase changed; every row when
+    // the characters' phase changed.
+    const bool pointer = mouse.installed() && mouse.pointer_shown();
+    const int pointer_row = pointer ? mouse.y() / pc::MouseDriver::UNITS_PER_ROW : -1;
+    const int pointer_column =
+        pointer ? mouse.x() / (pc::MouseDriver::VIRTUAL_WIDTH / columns) : -1;
+    const bool all_rows = everything || video.identity() != seen_identity_ ||
+                          phases.characters_on != seen_phases_.characters_on;
+    std::array<bool, PICTURE_ROWS> rows_to_look_at{};
+    for (int row = 0; row < PICTURE_ROWS; ++row) {
+        rows_to_look_at[static_cast<std::size_t>(row)] =
+            all_rows || video.row_generation(row) > seen_generation_;
+    }
+    const auto look_at_row = [&](int row) {
+        if (row >= 0 && row < PICTURE_ROWS) rows_to_look_at[static_cast<std::size_t>(row)] = true;
+    };
+    if (pointer_row != pointer_row_ || pointer_column != pointer_column_) {
+        look_at_row(pointer_row_);
+        look_at_row(pointer_row);
+    }
+    if (phases.cursor_on != seen_phases_.cursor_on) look_at_row(video.cursor_row());
+    seen_generation_ = video.generation();
+    seen_identity_ = video.identity();
+    seen_phases_ = phases;
+    pointer_row_ = pointer_row;
+    pointer_column_ = pointer_column;
+
     std::vector<Rect> damage;
     for (int row = 0; row < PICTURE_ROWS; ++row) {
+        if (!rows_to_look_at[static_cast<std::size_t>(row)]) continue;
         Span changed;
         for (int column = 0; column < columns; ++column) {
             const CellLook look = look_at(video, mouse, phases, column, row);

@@ -81,6 +81,13 @@ class TextPicture {
     std::array<std::uint32_t, 16> palette_;
     int columns_ = 0;  // of the picture drawn last; 0 before the first
     std::vector<CellLook> looks_;
+    // What the last render saw: the adapter and its generation, the blink phases and the cell
+    // the pointer stood in (-1 when none showed).
+    std::uint64_t seen_generation_ = 0;
+    std::uint64_t seen_identity_ = 0;
+    BlinkPhases seen_phases_;
+    int pointer_row_ = -1;
+    int pointer_column_ = -1;
 };
 
 }  // namespace nb::host

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "hosts/common/cp437.hpp"
@@ -184,59 +185,65 @@ int ScreenPresenter::pair_for(const TermStyle& style) {
 }
 
 void ScreenPresenter::compose(const pc::VideoAdapter& video) {
-    // Only rows whose PC cells changed are composed again (the time box changes a hundred times
-    // a second), unless a line glyph came or went: a vertical line takes its half from the
+    // Only the rows the adapter marks as changed since the last picture are looked at (the time
+    // box changes a hundred times a second), and of those only the ones whose cells differ are
+    // composed again, unless a line glyph came or went: a vertical line takes its half from the
     // corners above and below it, so then every row is.
     const int width = video.columns() * layout_.cell_width;
-    const auto columns = static_cast<std::size_t>(video.columns());
     const auto rows = static_cast<std::size_t>(layout_.rows_shown);
-    bool whole = width != width_ || composed_from_.size() != columns * rows ||
-                 picture_.size() != static_cast<std::size_t>(width) * rows;
-    std::vector<bool> changed(rows, false);
+    // A row of screen memory: character and attribute byte of each cell.
+    const auto row_bytes = static_cast<std::size_t>(video.columns()) * 2;
+    const std::span<const std::uint8_t> memory = video.memory().first(row_bytes * rows);
+    bool whole = width != width_ || composed_from_.size() != memory.size() ||
+                 picture_.size() != static_cast<std::size_t>(width) * rows ||
+                 video.identity() != composed_identity_;
+    recomposed_.assign(rows, false);
     for (std::size_t r = 0; r < rows && !whole; ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            const pc::Cell cell = video.cell(static_cast<int>(c), static_cast<int>(r));
-            pc::Cell& was = composed_from_[r * columns + c];
-            if (cell == was) continue;
-            changed[r] = true;
-            if (layout_.cell_width > 1 && (is_line_glyph(cell.ch) || is_line_glyph(was.ch))) {
-                whole = true;
+        if (video.row_generation(static_cast<int>(r)) <= composed_generation_) continue;
+        const std::uint8_t* now = memory.data() + r * row_bytes;
+        std::uint8_t* was = composed_from_.data() + r * row_bytes;
+        if (std::equal(now, now + row_bytes, was)) continue;
+        recomposed_[r] = true;
+        if (layout_.cell_width > 1) {
+            for (std::size_t at = 0; at < row_bytes; at += 2) {
+                if ((now[at] != was[at] || now[at + 1] != was[at + 1]) &&
+                    (is_line_glyph(now[at]) || is_line_glyph(was[at]))) {
+                    whole = true;
+                }
             }
-            was = cell;
         }
+        std::copy(now, now + row_bytes, was);
     }
+    composed_generation_ = video.generation();
+    composed_identity_ = video.identity();
     if (whole) {
         width_ = width;
         picture_.assign(static_cast<std::size_t>(width) * rows, PictureCell{});
-        composed_from_.resize(columns * rows);
-        for (std::size_t r = 0; r < rows; ++r) {
-            for (std::size_t c = 0; c < columns; ++c) {
-                composed_from_[r * columns + c] =
-                    video.cell(static_cast<int>(c), static_cast<int>(r));
-            }
-        }
+        composed_from_.assign(memory.begin(), memory.end());
+        recomposed_.assign(rows, true);
     }
     for (int r = 0; r < layout_.rows_shown; ++r) {
-        if (!whole && !changed[static_cast<std::size_t>(r)]) continue;
+        if (!recomposed_[static_cast<std::size_t>(r)]) continue;
         PictureCell* row = &picture_[static_cast<std::size_t>(r * width_)];
+        const std::uint8_t* cells = memory.data() + static_cast<std::size_t>(r) * row_bytes;
         if (layout_.cell_width == 1) {
             for (int c = 0; c < video.columns(); ++c) {
-                const pc::Cell cell = video.cell(c, r);
-                row[c] = {single_glyph(cell.ch), cell.attr};
+                row[c] = {single_glyph(cells[2 * c]), cells[2 * c + 1]};
             }
             continue;
         }
         const std::vector<char32_t> glyphs = doubled_row(video, r);
         for (int x = 0; x < width_; ++x) {
-            row[x] = {glyphs[static_cast<std::size_t>(x)], video.cell(x / 2, r).attr};
+            row[x] = {glyphs[static_cast<std::size_t>(x)], cells[x / 2 * 2 + 1]};
         }
     }
 }
 
 void ScreenPresenter::present(const pc::VideoAdapter& video) {
     if (!active_) return;
-    if (!dirty_ && video.generation() == generation_) return;
+    if (!dirty_ && video.generation() == generation_ && video.identity() == identity_) return;
     generation_ = video.generation();
+    identity_ = video.identity();
     const Layout was = layout_;
     layout_ = layout_for(used_columns_, used_rows_, video.columns(), video.rows());
     const bool moved = layout_.fits != was.fits || layout_.cell_width != was.cell_width ||
@@ -289,6 +296,7 @@ void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh) {
     }
     shown_blink_ = video.blink();
     for (int r = 0; r < layout_.rows_shown; ++r) {
+        if (!afresh && !recomposed_[static_cast<std::size_t>(r)]) continue;
         for (int x = 0; x < width_; ++x) {
             const auto i = static_cast<std::size_t>(r * width_ + x);
             if (picture_[i] == shown_[i]) continue;
@@ -360,11 +368,15 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video, bool afresh) 
     std::vector<std::size_t> changed;
     if (!afresh) {
         if (shown_.size() != picture_.size()) return false;
-        for (std::size_t i = 0; i < picture_.size(); ++i) {
-            if (picture_[i] == shown_[i]) continue;
-            if (!direct_only && is_last_cell(i)) return false;
-            changed.push_back(i);
-            if (!direct_only && changed.size() > MOST_CELLS_WRITTEN_DIRECTLY) return false;
+        const auto width = static_cast<std::size_t>(width_);
+        for (std::size_t r = 0; r < recomposed_.size(); ++r) {
+            if (!recomposed_[r]) continue;
+            for (std::size_t i = r * width; i < (r + 1) * width; ++i) {
+                if (picture_[i] == shown_[i]) continue;
+                if (!direct_only && is_last_cell(i)) return false;
+                changed.push_back(i);
+                if (!direct_only && changed.size() > MOST_CELLS_WRITTEN_DIRECTLY) return false;
+            }
         }
         if (changed.empty()) return true;
     }

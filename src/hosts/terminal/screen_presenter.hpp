@@ -89,16 +89,22 @@ class ScreenPresenter {
     screen* screen_ = nullptr;
     bool active_ = false;
     bool dirty_ = true;
-    std::uint64_t generation_ = 0;
+    std::uint64_t generation_ = 0;  // of the adapter last presented
+    std::uint64_t identity_ = 0;
     int columns_ = 80;  // the terminal, as told
     int rows_ = 24;
     int used_columns_ = 80;  // the part of it that is drawn on, at most MOST_COLUMNS x MOST_ROWS
     int used_rows_ = 24;
     Layout layout_;
-    int width_ = 0;                        // terminal columns of the picture
-    std::vector<PictureCell> picture_;     // the picture wanted now, row by row
-    std::vector<pc::Cell> composed_from_;  // the PC's cells the picture was composed from
-    std::vector<PictureCell> shown_;       // the picture as last handed on
+    int width_ = 0;                            // terminal columns of the picture
+    std::vector<PictureCell> picture_;         // the picture wanted now, row by row
+    std::vector<std::uint8_t> composed_from_;  // the screen memory the picture was composed from
+    std::uint64_t composed_generation_ = 0;    // the adapter's generation they were taken at
+    std::uint64_t composed_identity_ = 0;      // and the adapter
+    // Rows of the picture composed again by the last compose: the only ones that can differ
+    // from what was shown, unless all of it is drawn afresh.
+    std::vector<bool> recomposed_;
+    std::vector<PictureCell> shown_;  // the picture as last handed on
     bool shown_blink_ = false;
     std::map<std::pair<int, int>, int> pairs_;
     bool cursor_hidden_ = false;     // as ncurses last left it
