@@ -44,6 +44,9 @@ volatile sig_atomic_t resume_flag = 0;
 // The terminal took no output for a while when it had to: bounded writes do not wait for it to
 // take their first bytes until one has gone through whole.
 volatile sig_atomic_t output_stalled = 0;
+// A handler has written to the wake pipe since take_signals() last emptied it: the pipe is read
+// only then, not at every hand-over (three times a pass of the game's polling loop).
+volatile sig_atomic_t wake_written = 0;
 constexpr long STALL_MS = 250;
 
 long ms_since(const timespec& then) {
@@ -123,6 +126,9 @@ void wake() {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = write(wake_pipe[1], &byte, 1);
     }
+    // After the byte: a take that misses this flag leaves the byte, whose wake-up comes back at
+    // once and finds the flag set.
+    wake_written = 1;
     errno = saved_errno;
 }
 
@@ -292,7 +298,8 @@ int wake_fd() {
 }
 
 Signals take_signals() {
-    if (wake_pipe[0] >= 0) {
+    if (wake_pipe[0] >= 0 && wake_written != 0) {
+        wake_written = 0;
         char sink[64];
         while (read(wake_pipe[0], sink, sizeof sink) > 0) {
         }
