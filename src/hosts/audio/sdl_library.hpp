@@ -56,7 +56,8 @@ const SdlLibrary* sdl_library(std::string& error);
 // SDL's subsystems are shared by the process's users (the sound device, the window): each
 // starts the subsystem it needs and stops it when done; SDL itself shuts down once, when the
 // last user has stopped. SDL's messages are dropped and it installs no signal handlers of its
-// own. False, with SDL's reason in `error`, when the subsystem cannot start.
+// own. False, with SDL's reason in `error`, when the subsystem cannot start. Safe to call from
+// any thread: the starts and stops take turns.
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error);
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem);
 
