@@ -1,6 +1,7 @@
 // The sound device, opened on a thread of its own while the game goes on, so that the time a
-// device takes to open (or to fail: SDL gives up on a machine without sound only after about
-// 170 ms) never holds up the game's screen or its first click.
+// device takes to open, or to fail (on a machine without sound SDL's ALSA driver stops only
+// once its hotplug thread wakes from a nap of up to 100 ms), never holds up the game's screen
+// or its first click.
 #pragma once
 
 #include <atomic>

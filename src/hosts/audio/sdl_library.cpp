@@ -28,6 +28,7 @@ bool load(SdlLibrary& sdl, std::string& error) {
         error = why != nullptr ? why : SDL2_SONAME;
         return false;
     }
+    sdl.TLSCleanup = reinterpret_cast<decltype(sdl.TLSCleanup)>(dlsym(library, "SDL_TLSCleanup"));
     return find(library, "SDL_LogSetOutputFunction", sdl.LogSetOutputFunction, error) &&
            find(library, "SDL_LogSetAllPriority", sdl.LogSetAllPriority, error) &&
            find(library, "SDL_SetHint", sdl.SetHint, error) &&
@@ -108,6 +109,10 @@ void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem) {
     const std::lock_guard<std::mutex> held(sdl_users_lock);
     sdl.QuitSubSystem(subsystem);
     if (--sdl_users == 0) sdl.Quit();
+}
+
+void leave_sdl_on_this_thread(const SdlLibrary& sdl) {
+    if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
 }
 
 }  // namespace nb::host

@@ -19,6 +19,8 @@ struct SdlLibrary {
     decltype(&::SDL_QuitSubSystem) QuitSubSystem;
     decltype(&::SDL_Quit) Quit;
     decltype(&::SDL_GetError) GetError;
+    // SDL 2.0.16 and later; nullptr before.
+    decltype(&::SDL_TLSCleanup) TLSCleanup;
     // Sound
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
@@ -60,5 +62,9 @@ const SdlLibrary* sdl_library(std::string& error);
 // any thread: the starts and stops take turns.
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error);
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem);
+
+// A thread that SDL did not start and that is done with SDL (the sound device's opener) lets go
+// of what SDL keeps for it (its error text), which would otherwise outlive it.
+void leave_sdl_on_this_thread(const SdlLibrary& sdl);
 
 }  // namespace nb::host

@@ -19,9 +19,9 @@ class SdlSpeaker final : public SpeakerOutput {
     // Opens the default sound device, silently: SDL's messages are dropped, its signal handlers
     // stay off (the host owns the signals), and standard error goes to /dev/null from here
     // until the speaker is destroyed (the libraries below SDL write there at any time). Takes
-    // as long as the device does (about 170 ms to fail without one): call it aside, where
-    // nothing waits for it (DeviceOpenedAside). nullptr, with the reason in `error`, when no
-    // device opens.
+    // as long as the device does (up to about a tenth of a second to fail without one): call
+    // it aside, where nothing waits for it (DeviceOpenedAside). nullptr, with the reason in
+    // `error`, when no device opens.
     static std::unique_ptr<SdlSpeaker> open(std::string& error);
     ~SdlSpeaker() override;
     SdlSpeaker(const SdlSpeaker&) = delete;

@@ -4,6 +4,7 @@
 #include "hosts/audio/plain_outputs.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #if NUMBLITZ_HAVE_SDL_AUDIO
+#include "hosts/audio/sdl_library.hpp"
 #include "hosts/audio/sdl_speaker.hpp"
 #endif
 
@@ -11,9 +12,13 @@ namespace nb::host {
 
 namespace {
 
+// Runs on the device's opener thread, which ends when it returns.
 std::unique_ptr<SpeakerOutput> open_device(std::string& why_not) {
 #if NUMBLITZ_HAVE_SDL_AUDIO
-    return SdlSpeaker::open(why_not);
+    std::unique_ptr<SpeakerOutput> speaker = SdlSpeaker::open(why_not);
+    std::string no_library;
+    if (const SdlLibrary* sdl = sdl_library(no_library)) leave_sdl_on_this_thread(*sdl);
+    return speaker;
 #else
     why_not = "built without a sound device (SDL2)";
     return nullptr;
