@@ -118,39 +118,52 @@ constexpr const char* NO_SOUND = "numblitz: no sound: ";
 
 // Sound on by default, or asked for: either way the game plays silently, and nothing but its
 // own output and the farewell reaches the terminal; only the sound asked for says, in one line
-// after the farewell, that there was none, and the exit code says it too.
+// after the farewell, that there was none, and the exit code says it too. The line gives SDL's
+// reason, its control characters escaped.
 TEST(SoundStart, WithoutADeviceTheGamePlaysSilentlyAndOnlyAskedForSoundSaysSo) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        bool says_no_sound;
+        const char* audio_driver;  // for SDL_AUDIODRIVER
+        const char* says;          // the line after the farewell, or its start; none if null
         int exit_code;
     };
     for (const Case& c : {
-             Case{"sound on by default", {}, false, 0},
-             Case{"--sound", {"--sound"}, true, 1},
-             Case{"--no-sound, then --sound", {"--no-sound", "--sound"}, true, 1},
+             Case{"sound on by default", {}, "alsa", nullptr, 0},
+             Case{"--sound", {"--sound"}, "alsa", NO_SOUND, 1},
+             Case{"--no-sound, then --sound", {"--no-sound", "--sound"}, "alsa", NO_SOUND, 1},
+             Case{"a reason with a control sequence",
+                  {"--sound"},
+                  "numblitz\x1b[31m",
+                  "numblitz: no sound: Audio target 'numblitz\\x1B[31m' not available",
+                  1},
          }) {
         SCOPED_TRACE(c.name);
         SoundGame g;
-        ASSERT_TRUE(g.start(c.args)) << g.t.screen_text();
+        std::map<std::string, std::string> env = NO_DEVICE;
+        env["SDL_AUDIODRIVER"] = c.audio_driver;
+        ASSERT_TRUE(g.start(c.args, env)) << g.t.screen_text();
         ASSERT_NO_FATAL_FAILURE(g.play());
         EXPECT_EQ(g.t.wait_exit(), c.exit_code) << g.t.screen_text();
+        const bool says_no_sound = c.says != nullptr;
 
         // What follows the farewell's row: nothing, or the one line.
         const auto farewell = g.bytes.rfind(FAREWELL);
         ASSERT_NE(farewell, std::string::npos) << g.t.screen_text();
         const std::vector<std::string> after = lines_of(g.bytes.substr(farewell));
-        ASSERT_EQ(after.size(), c.says_no_sound ? 3U : 2U) << g.bytes.substr(farewell);
-        if (c.says_no_sound) {
-            EXPECT_EQ(after[1].rfind(NO_SOUND, 0), 0U) << after[1];
+        ASSERT_EQ(after.size(), says_no_sound ? 3U : 2U) << g.bytes.substr(farewell);
+        if (says_no_sound) {
+            EXPECT_EQ(after[1].rfind(c.says, 0), 0U) << after[1];
         }
         EXPECT_EQ(after.back(), "");
-        EXPECT_EQ(count(g.bytes, "numblitz:"), c.says_no_sound ? 1U : 0U) << g.bytes;
+        EXPECT_EQ(count(g.bytes, "numblitz:"), says_no_sound ? 1U : 0U) << g.bytes;
         // The sound library is named nowhere else (the line gives its reason), before, during
-        // or after the game.
+        // or after the game; the line itself holds no control sequence.
         const auto line = g.bytes.find(NO_SOUND);
         EXPECT_EQ(g.bytes.substr(0, line).find("ALSA"), std::string::npos) << g.bytes;
+        if (line != std::string::npos) {
+            EXPECT_EQ(g.bytes.find('\x1b', line), std::string::npos) << g.bytes.substr(line);
+        }
         // And on the screen the farewell's row is followed by the line or by nothing.
         int farewell_row = -1;
         for (int row = 0; row < g.t.rows(); ++row) {
@@ -158,8 +171,8 @@ TEST(SoundStart, WithoutADeviceTheGamePlaysSilentlyAndOnlyAskedForSoundSaysSo) {
         }
         ASSERT_GE(farewell_row, 0) << g.t.screen_text();
         const std::string next_row = g.t.row_text(farewell_row + 1);
-        if (c.says_no_sound) {
-            EXPECT_EQ(next_row.rfind(NO_SOUND, 0), 0U) << g.t.screen_text();
+        if (says_no_sound) {
+            EXPECT_EQ(next_row.rfind(c.says, 0), 0U) << g.t.screen_text();
         } else {
             EXPECT_EQ(next_row, "") << g.t.screen_text();
         }
