@@ -27,6 +27,7 @@
 #include "hosts/terminal/terminfo.hpp"
 #endif
 #if defined(NUMBLITZ_HAVE_AUDIO_HOST)
+#include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #endif
@@ -52,10 +53,12 @@ int write_standard_output(const std::string& text, int exit_code) {
     return exit_code;
 }
 
-// The speaker's output and, when a recording was asked for, what went wrong writing it.
+// The speaker's output and, after its finish, what went wrong writing the recording (when one
+// was asked for) and why no sound device opened (when one was tried).
 struct Sound {
     std::unique_ptr<nb::host::SpeakerOutput> output;
     std::function<std::string()> recording_error = [] { return std::string(); };
+    std::function<std::string()> device_error = [] { return std::string(); };
 };
 
 // Sets up where the speaker's sound goes; false, with the reason on standard error, when the
@@ -65,15 +68,28 @@ bool open_sound(const nb::host::HostOptions& options, Sound& sound) {
     using namespace nb::host;
     std::string error;
     const WavRecorder* recording = nullptr;
-    sound.output = open_speaker_output(options.sound, options.record_sound, error, &recording);
+    const DeviceOpenedAside* device = nullptr;
+    sound.output =
+        open_speaker_output(options.sound, options.record_sound, error, &recording, &device);
     if (!error.empty()) std::fprintf(stderr, "numblitz: %s\n", error.c_str());
     if (recording != nullptr) sound.recording_error = [recording] { return recording->error(); };
+    if (device != nullptr) sound.device_error = [device] { return device->why_not(); };
     return sound.output != nullptr || options.record_sound.empty();
 #else
     (void)options;
     (void)sound;
     return true;
 #endif
+}
+
+// After the farewell: with --sound, a device that did not open is an error, in one line (the
+// reason is the sound library's text, shown escaped). Without it, a missing device is silent.
+int report_sound(const nb::host::HostOptions& options, const Sound& sound, int exit_code) {
+    if (!options.sound_asked) return exit_code;
+    const std::string why_not = sound.device_error();
+    if (why_not.empty()) return exit_code;
+    std::fprintf(stderr, "numblitz: no sound: %s\n", nb::host::printable(why_not).c_str());
+    return exit_code == 0 ? 1 : exit_code;
 }
 
 bool display_named() {
@@ -108,6 +124,7 @@ int run_in_window(const nb::host::HostOptions& options, std::vector<nb::Text> ar
         return exit_code;
     }
     exit_code = write_standard_output(report, exit_code);
+    exit_code = report_sound(options, sound, exit_code);
     if (const std::string recording = sound.recording_error(); !recording.empty()) {
         std::fprintf(stderr, "numblitz: %s\n", recording.c_str());
         if (exit_code == 0) exit_code = 1;
@@ -166,6 +183,7 @@ int run(const std::vector<std::string>& raw_arguments) {
     nb::host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term, sound.output.get());
     if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
     int exit_code = host.run(std::move(arguments));
+    exit_code = report_sound(options, sound, exit_code);
     // Without its entry the terminal is taken for one that can neither place the cursor nor
     // report the mouse, so the game stops at once; this says why.
     if (term.empty()) {

@@ -135,6 +135,36 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A sound device opens aside while the player looks at the first screen: the session prepares
+// the speaker once, right after that screen, well before the first note. The help sounds
+// nothing and prepares nothing.
+TEST_F(Presses, TheSpeakerIsPreparedOnceRightAfterTheFirstGameScreen) {
+    int prepares = 0;
+    int target_shown = 0;
+    double prepared_ms = -1;
+    h.on_prepare = [&](ScriptHost& s) {
+        ++prepares;
+        target_shown = test::shown_target(s.pc().video());
+        prepared_ms = s.now_ms();
+    };
+    click_target_at(100);
+    type_at(4000, "y\r");
+    type_at(5000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(prepares, 1);
+    EXPECT_NE(target_shown, 0);  // the whole first turn was on the screen
+    EXPECT_GE(prepared_ms, 0);
+    EXPECT_LT(prepared_ms, 100);  // before the first hit, and its tune
+    ASSERT_FALSE(h.tones().empty());
+    EXPECT_GE(h.tones().front().start_ms, 100);
+
+    ScriptHost help;
+    int help_prepares = 0;
+    help.on_prepare = [&](ScriptHost&) { ++help_prepares; };
+    EXPECT_EQ(help.run({Text("/?")}), 0);
+    EXPECT_EQ(help_prepares, 0);
+}
+
 TEST_F(Presses, AClickDuringABuzzIsOverBeforeTheProgramLooks) {
     at(100, [](ScriptHost& s) {
         const auto [c, r] = wrong_cell(s.pc().video());

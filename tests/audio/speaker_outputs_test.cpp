@@ -1,16 +1,24 @@
-// Where the speaker's sound goes, beyond the notes themselves: the device opens only when the
-// speaker first sounds, and a recording that cannot be written says why.
+// Where the speaker's sound goes, beyond the notes themselves: the device opens aside, without
+// holding up the game, and a recording that cannot be written says why.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "hosts/audio/plain_outputs.hpp"
+#include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #include "sound_measure.hpp"
@@ -20,15 +28,22 @@ namespace {
 
 using test::temp_path;
 
-// A device that notes what reaches it.
+// A device that notes what reaches it, and the opener's side: how often it was called, on
+// which thread, and whether that thread takes signals.
 struct Seen {
     int opened = 0;
+    std::thread::id opened_on;
+    bool signals_blocked = false;
     std::vector<pc::SpeakerChange> changes;
     bool finished = false;
+    int closed = 0;
 };
 class NotingDevice final : public host::SpeakerOutput {
   public:
     explicit NotingDevice(Seen& seen) : seen_(seen) {}
+    ~NotingDevice() override { ++seen_.closed; }
+    NotingDevice(const NotingDevice&) = delete;
+    NotingDevice& operator=(const NotingDevice&) = delete;
     void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t) override {
         seen_.changes.insert(seen_.changes.end(), changes.begin(), changes.end());
     }
@@ -38,63 +53,247 @@ class NotingDevice final : public host::SpeakerOutput {
     Seen& seen_;
 };
 
-TEST(DeviceOnFirstChange, OpensWhenTheSpeakerFirstChangesAndOnlyThen) {
-    Seen seen;
-    host::DeviceOnFirstChange output([&seen] {
+// Lets an opener go on when the test says so (or, so that a fault fails instead of hanging,
+// after ten seconds).
+class Gate {
+  public:
+    void open() {
+        const std::lock_guard<std::mutex> held(lock_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> held(lock_);
+        opened_.wait_for(held, std::chrono::seconds(10), [this] { return open_; });
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// An opener that notes its call, waits at the gate (if any) and gives the noting device.
+host::DeviceOpenedAside::Opener noting_opener(Seen& seen, Gate* gate = nullptr) {
+    return [&seen, gate](std::string&) -> std::unique_ptr<host::SpeakerOutput> {
         ++seen.opened;
+        seen.opened_on = std::this_thread::get_id();
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        seen.signals_blocked =
+            sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1 &&
+            sigismember(&mask, SIGWINCH) == 1 && sigismember(&mask, SIGTSTP) == 1;
+        if (gate != nullptr) gate->wait();
         return std::make_unique<NotingDevice>(seen);
-    });
-    output.changes({}, 1000);  // syncs without sound
-    output.changes({}, 2000);
-    EXPECT_EQ(seen.opened, 0);
-    const std::vector<pc::SpeakerChange> tune = {{3000, 440}, {4000, 0}};
-    output.changes(tune, 4000);
-    output.changes(std::span(tune).first(1), 5000);
-    output.finish(6000);
+    };
+}
+
+bool settles(const host::DeviceOpenedAside& output) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!output.settled() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return output.settled();
+}
+
+const pc::SpeakerChange TUNE[] = {{3000, 440}, {4000, 0}};
+
+TEST(DeviceOpenedAside, OpensOnceWhenPreparedOnAThreadOfItsOwnThatTakesNoSignals) {
+    Seen seen;
+    host::DeviceOpenedAside output(noting_opener(seen));
+    output.changes({}, 1000);  // a hand-over without sound begins nothing
+    EXPECT_FALSE(output.settled());
+    output.prepare();
+    output.prepare();
+    ASSERT_TRUE(settles(output));
+    output.prepare();
+    output.changes(TUNE, 4000);
+    output.finish(5000);
     EXPECT_EQ(seen.opened, 1);
-    EXPECT_EQ(seen.changes.size(), 3U);
-    EXPECT_EQ(seen.changes.front().hz, 440);
+    EXPECT_NE(seen.opened_on, std::this_thread::get_id());
+    EXPECT_TRUE(seen.signals_blocked);
+    EXPECT_EQ(seen.changes.size(), 2U);
+    EXPECT_TRUE(seen.finished);
+    EXPECT_EQ(seen.closed, 1);  // finish closed it
+    EXPECT_EQ(output.why_not(), "");
+    // And this thread takes its signals as before.
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_EQ(sigismember(&mask, SIGINT), 0);
+}
+
+TEST(DeviceOpenedAside, NeitherPrepareNorChangesWaitAndChangesWhileOpeningAreDropped) {
+    Seen seen;
+    Gate gate;
+    host::DeviceOpenedAside output(noting_opener(seen, &gate));
+    // The gate stays shut: had either waited for the opener, it would have settled by now.
+    output.prepare();
+    output.changes(TUNE, 4000);
+    output.changes(std::span(TUNE).first(1), 5000);
+    EXPECT_FALSE(output.settled());
+    gate.open();
+    ASSERT_TRUE(settles(output));
+    const pc::SpeakerChange later[] = {{7000, 880}};
+    output.changes(later, 7000);
+    output.finish(8000);
+    ASSERT_EQ(seen.changes.size(), 1U);  // the late open plays nothing stale
+    EXPECT_EQ(seen.changes.front().hz, 880);
     EXPECT_TRUE(seen.finished);
 }
 
-TEST(DeviceOnFirstChange, ASilentRunOpensNoDeviceAndOneThatDoesNotOpenIsNotAskedAgain) {
-    int opened = 0;
+TEST(DeviceOpenedAside, WithoutPrepareTheFirstChangeBeginsTheOpening) {
+    Seen seen;
+    host::DeviceOpenedAside output(noting_opener(seen));
+    output.changes(TUNE, 4000);
+    ASSERT_TRUE(settles(output));
+    output.changes(TUNE, 5000);
+    output.finish(6000);
+    EXPECT_EQ(seen.opened, 1);
+    EXPECT_EQ(seen.changes.size(), 2U);
+}
+
+TEST(DeviceOpenedAside, FinishWaitsForTheOpenerThenFinishesAndClosesTheDevice) {
+    Seen seen;
+    Gate gate;
+    host::DeviceOpenedAside output(noting_opener(seen, &gate));
+    output.prepare();
+    std::thread later([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.open();
+    });
+    output.finish(1000);
+    later.join();
+    EXPECT_TRUE(output.settled());
+    EXPECT_EQ(seen.opened, 1);
+    EXPECT_TRUE(seen.finished);
+    EXPECT_EQ(seen.closed, 1);
+    output.changes(TUNE, 2000);  // after the end, nothing more
+    output.prepare();
+    EXPECT_TRUE(seen.changes.empty());
+    EXPECT_EQ(seen.opened, 1);
+}
+
+TEST(DeviceOpenedAside, TheDestructorWaitsForTheOpenerWithoutFinish) {
+    Seen seen;
+    Gate gate;
+    std::thread later;
     {
-        host::DeviceOnFirstChange silent([&opened] {
-            ++opened;
-            return std::unique_ptr<host::SpeakerOutput>();
+        host::DeviceOpenedAside output(noting_opener(seen, &gate));
+        output.prepare();
+        later = std::thread([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.open();
         });
-        silent.finish(1000);
     }
-    EXPECT_EQ(opened, 0);
-    host::DeviceOnFirstChange failing([&opened] {
+    EXPECT_EQ(seen.opened, 1);
+    EXPECT_EQ(seen.closed, 1);
+    EXPECT_FALSE(seen.finished);
+    later.join();
+}
+
+TEST(DeviceOpenedAside, ADeviceThatDoesNotOpenLeavesSilenceAndItsReasonAndIsNotAskedAgain) {
+    int opened = 0;
+    host::DeviceOpenedAside failing([&opened](std::string& why_not) {
         ++opened;
+        why_not = "no card";
         return std::unique_ptr<host::SpeakerOutput>();
     });
-    const pc::SpeakerChange change[] = {{1000, 440}};
-    failing.changes(change, 1000);
-    failing.changes(change, 2000);
-    failing.finish(3000);
+    failing.prepare();
+    ASSERT_TRUE(settles(failing));
+    failing.changes(TUNE, 4000);
+    failing.prepare();
+    failing.changes(TUNE, 5000);
+    failing.finish(6000);
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(failing.why_not(), "no card");
+
+    host::DeviceOpenedAside unexplained(
+        [](std::string&) { return std::unique_ptr<host::SpeakerOutput>(); });
+    unexplained.prepare();
+    unexplained.finish(1000);
+    EXPECT_EQ(unexplained.why_not(), "the device did not open");
+
+    host::DeviceOpenedAside throwing(
+        [](std::string&) -> std::unique_ptr<host::SpeakerOutput> { throw std::bad_alloc(); });
+    throwing.prepare();
+    throwing.finish(1000);
+    EXPECT_EQ(throwing.why_not(), std::bad_alloc().what());
+}
+
+TEST(DeviceOpenedAside, ARunThatNeverShowsTheGameNorSoundsOpensNothing) {
+    Seen seen;
+    host::DeviceOpenedAside output(noting_opener(seen));
+    output.finish(1000);
+    output.prepare();
+    EXPECT_EQ(seen.opened, 0);
+    EXPECT_FALSE(output.settled());
+    EXPECT_EQ(output.why_not(), "");
 }
 
 #if NUMBLITZ_HAVE_SDL_AUDIO
-// The real factory on SDL's disk driver, which creates its file when the device opens.
-TEST(SpeakerOutput, TheSoundDeviceOpensAtTheFirstChangeNotBefore) {
-    const std::string device_file = temp_path("lazy-device.raw");
+// The real factory on SDL's disk driver, which creates its file when the device opens: not at
+// the factory nor at a hand-over without sound, but aside once prepared; the device reports
+// why it did not open.
+TEST(SpeakerOutput, TheSoundDeviceOpensAsideOncePreparedNotBefore) {
+    const std::string device_file = temp_path("aside-device.raw");
     std::remove(device_file.c_str());
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 1);
     std::string error;
-    auto output = host::open_speaker_output(true, "", error);
+    const host::DeviceOpenedAside* device = nullptr;
+    auto output = host::open_speaker_output(true, "", error, nullptr, &device);
     ASSERT_NE(output, nullptr) << error;
+    ASSERT_NE(device, nullptr);
     output->changes({}, 1000);
     EXPECT_FALSE(std::filesystem::exists(device_file));
+    output->prepare();
+    ASSERT_TRUE(settles(*device));
+    EXPECT_TRUE(std::filesystem::exists(device_file));
+    EXPECT_EQ(device->why_not(), "");
     const pc::SpeakerChange change[] = {{2000, 440}};
     output->changes(change, 2000);
-    EXPECT_TRUE(std::filesystem::exists(device_file));
+    output->finish(3000);
     output.reset();
     std::remove(device_file.c_str());
+
+    ::setenv("SDL_AUDIODRIVER", "numblitz-no-such-driver", 1);
+    output = host::open_speaker_output(true, "", error, nullptr, &device);
+    output->prepare();
+    output->finish(1000);
+    EXPECT_NE(device->why_not(), "");
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// While the audio subsystem lives, standard error goes to /dev/null: the libraries below SDL
+// write there at any time. It comes back once the device has closed.
+TEST(SpeakerOutput, StandardErrorIsSilentWhileTheAudioSubsystemLives) {
+    const std::string device_file = temp_path("silent-device.raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 1);
+    struct stat before {};
+    ASSERT_EQ(::fstat(STDERR_FILENO, &before), 0);
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    std::string error;
+    const host::DeviceOpenedAside* device = nullptr;
+    auto output = host::open_speaker_output(true, "", error, nullptr, &device);
+    output->prepare();
+    ASSERT_TRUE(settles(*device));
+    EXPECT_EQ(device->why_not(), "");
+    struct stat during {};
+    ASSERT_EQ(::fstat(STDERR_FILENO, &during), 0);
+    EXPECT_EQ(during.st_rdev, null.st_rdev);
+    EXPECT_EQ(during.st_ino, null.st_ino);
+    output->finish(1000);
+    struct stat after {};
+    ASSERT_EQ(::fstat(STDERR_FILENO, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    output.reset();
+    std::remove(device_file.c_str());
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
 }
 #endif
 

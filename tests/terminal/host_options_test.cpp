@@ -18,6 +18,19 @@ TEST(HostOptions, TakesItsOwnAndLeavesTheProgramsAlone) {
     EXPECT_TRUE(o.error.empty());
 }
 
+TEST(HostOptions, OfSoundAndNoSoundTheLastOneCounts) {
+    const HostOptions by_default = parse_host_options({});
+    EXPECT_TRUE(by_default.sound);
+    EXPECT_FALSE(by_default.sound_asked);
+    const HostOptions asked = parse_host_options({"--no-sound", "--sound"});
+    EXPECT_TRUE(asked.sound);
+    EXPECT_TRUE(asked.sound_asked);
+    EXPECT_TRUE(asked.program_arguments.empty());
+    const HostOptions off = parse_host_options({"--sound", "--no-sound"});
+    EXPECT_FALSE(off.sound);
+    EXPECT_FALSE(off.sound_asked);
+}
+
 TEST(HostOptions, HelpBecomesTheHelpSwitchWhereItStood) {
     EXPECT_EQ(parse_host_options({"x", "--help", "/y"}).program_arguments, (Args{"x", "/?", "/y"}));
     EXPECT_TRUE(parse_host_options({"--version"}).version);

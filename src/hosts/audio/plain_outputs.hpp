@@ -1,8 +1,6 @@
-// The speaker outputs that need no device of their own: silence, one output feeding two, and
-// one that opens its device when the speaker first changes.
+// The speaker outputs that need no device of their own: silence, and one output feeding two.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -27,6 +25,10 @@ class TeeOutput final : public SpeakerOutput {
         first_->changes(changes, now_us);
         second_->changes(changes, now_us);
     }
+    void prepare() override {
+        first_->prepare();
+        second_->prepare();
+    }
     void finish(std::uint64_t now_us) override {
         first_->finish(now_us);
         second_->finish(now_us);
@@ -35,31 +37,6 @@ class TeeOutput final : public SpeakerOutput {
   private:
     std::unique_ptr<SpeakerOutput> first_;
     std::unique_ptr<SpeakerOutput> second_;
-};
-
-// Opens the device at the speaker's first change: a run that never sounds opens none, and the
-// time a device takes to open never delays the program's start. A device that does not open
-// leaves the run silent; it is not asked again.
-class DeviceOnFirstChange final : public SpeakerOutput {
-  public:
-    using Opener = std::function<std::unique_ptr<SpeakerOutput>()>;
-    explicit DeviceOnFirstChange(Opener open) : open_(std::move(open)) {}
-
-    void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override {
-        if (!device_) {
-            if (changes.empty()) return;
-            device_ = open_();
-            if (!device_) device_ = std::make_unique<SilentOutput>();
-        }
-        device_->changes(changes, now_us);
-    }
-    void finish(std::uint64_t now_us) override {
-        if (device_) device_->finish(now_us);
-    }
-
-  private:
-    Opener open_;
-    std::unique_ptr<SpeakerOutput> device_;
 };
 
 }  // namespace nb::host

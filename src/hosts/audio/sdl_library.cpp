@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+
 namespace nb::host {
 
 namespace {
@@ -26,6 +28,7 @@ bool load(SdlLibrary& sdl, std::string& error) {
         error = why != nullptr ? why : SDL2_SONAME;
         return false;
     }
+    sdl.TLSCleanup = reinterpret_cast<decltype(sdl.TLSCleanup)>(dlsym(library, "SDL_TLSCleanup"));
     return find(library, "SDL_LogSetOutputFunction", sdl.LogSetOutputFunction, error) &&
            find(library, "SDL_LogSetAllPriority", sdl.LogSetAllPriority, error) &&
            find(library, "SDL_SetHint", sdl.SetHint, error) &&
@@ -74,15 +77,24 @@ namespace {
 
 void SDLCALL drop_message(void*, int, SDL_LogPriority, const char*) {}
 
+// The subsystems' users and SDL's own start and stop, one thread at a time: the window starts
+// and stops video on the game's thread, the sound device starts audio on a thread of its own.
+std::mutex sdl_users_lock;
 int sdl_users = 0;
 
 }  // namespace
 
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error) {
+    const std::lock_guard<std::mutex> held(sdl_users_lock);
     if (sdl_users == 0) {
+        // SDL's hints are not guarded against one thread setting a hint while another reads
+        // them: the process's are set here, before SDL starts, one thread at a time. The
+        // window sets its own on the game's thread before its first screen, so before the
+        // sound device's thread starts (the session's prepare() comes after that screen).
         sdl.LogSetOutputFunction(drop_message, nullptr);
         sdl.LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
         sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "NUMBLITZ");
     }
     if (sdl.InitSubSystem(subsystem) != 0) {
         error = sdl.GetError();
@@ -94,8 +106,13 @@ bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& e
 }
 
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem) {
+    const std::lock_guard<std::mutex> held(sdl_users_lock);
     sdl.QuitSubSystem(subsystem);
     if (--sdl_users == 0) sdl.Quit();
+}
+
+void leave_sdl_on_this_thread(const SdlLibrary& sdl) {
+    if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
 }
 
 }  // namespace nb::host

@@ -19,6 +19,8 @@ struct SdlLibrary {
     decltype(&::SDL_QuitSubSystem) QuitSubSystem;
     decltype(&::SDL_Quit) Quit;
     decltype(&::SDL_GetError) GetError;
+    // SDL 2.0.16 and later; nullptr before.
+    decltype(&::SDL_TLSCleanup) TLSCleanup;
     // Sound
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
@@ -56,8 +58,13 @@ const SdlLibrary* sdl_library(std::string& error);
 // SDL's subsystems are shared by the process's users (the sound device, the window): each
 // starts the subsystem it needs and stops it when done; SDL itself shuts down once, when the
 // last user has stopped. SDL's messages are dropped and it installs no signal handlers of its
-// own. False, with SDL's reason in `error`, when the subsystem cannot start.
+// own. False, with SDL's reason in `error`, when the subsystem cannot start. Safe to call from
+// any thread: the starts and stops take turns.
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error);
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem);
+
+// A thread that SDL did not start and that is done with SDL (the sound device's opener) lets go
+// of what SDL keeps for it (its error text), which would otherwise outlive it.
+void leave_sdl_on_this_thread(const SdlLibrary& sdl);
 
 }  // namespace nb::host

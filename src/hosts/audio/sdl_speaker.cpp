@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "hosts/audio/sdl_library.hpp"
 #include "hosts/common/real_clock.hpp"
@@ -31,36 +32,47 @@ void SDLCALL fill_callback(void* speaker, Uint8* stream, int bytes) {
 }
 
 // The libraries below SDL (the ALSA library among them) write their complaints straight to
-// standard error; while SDL opens or closes a device, standard error goes to /dev/null.
-class QuietStderr {
+// standard error, and not only while a device opens: SDL's ALSA driver has a thread that looks
+// at the devices again and again for as long as the audio subsystem lives. From just before the
+// subsystem starts until after it has stopped, standard error goes to /dev/null. The program's
+// own messages come before the game's screen or after the speaker's finish, outside that span.
+// The descriptor standard error was, or -1.
+int silence_stderr() {
+    std::fflush(stderr);
+    const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0 && null != STDERR_FILENO) ::close(null);
+    return saved;
+}
+
+void restore_stderr(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+}
+
+// Standard error silenced for as long as this lives, or until release() hands the saved
+// descriptor on to the speaker that keeps the subsystem.
+class StderrSilenced {
   public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
+    StderrSilenced() : saved_(silence_stderr()) {}
+    ~StderrSilenced() { restore_stderr(saved_); }
+    StderrSilenced(const StderrSilenced&) = delete;
+    StderrSilenced& operator=(const StderrSilenced&) = delete;
+    int release() { return std::exchange(saved_, -1); }
 
   private:
-    int saved_ = -1;
+    int saved_;
 };
 
 }  // namespace
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
-    const QuietStderr quiet;
+    StderrSilenced quiet;
     const SdlLibrary* sdl = sdl_library(error);
     if (sdl == nullptr) return nullptr;
-    sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "NUMBLITZ");
     if (!start_sdl_subsystem(*sdl, SDL_INIT_AUDIO, error)) return nullptr;
 
     // The callback needs its speaker from the first call on; the device opens paused, so the
@@ -92,6 +104,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     speaker->timeline_ =
         DeviceTimeline(rate, buffer + samples_in_us(MARGIN_US, rate), monotonic_us());
     sdl->PauseAudioDevice(device, 0);
+    speaker->saved_stderr_ = quiet.release();  // silent until the speaker closes
     return speaker;
 }
 
@@ -104,10 +117,10 @@ SdlSpeaker::SdlSpeaker(std::uint32_t device, std::uint32_t sample_rate,
 
 SdlSpeaker::~SdlSpeaker() {
     if (device_ == 0) return;  // never opened
-    const QuietStderr quiet;
     const SdlLibrary* sdl = sdl_;
     sdl->CloseAudioDevice(device_);
     stop_sdl_subsystem(*sdl, SDL_INIT_AUDIO);
+    restore_stderr(saved_stderr_);
 }
 
 void SdlSpeaker::fill(std::span<std::int16_t> out) {

@@ -17,8 +17,11 @@ struct SdlLibrary;
 class SdlSpeaker final : public SpeakerOutput {
   public:
     // Opens the default sound device, silently: SDL's messages are dropped, its signal handlers
-    // stay off (the host owns the signals). Call it before the terminal goes full-screen.
-    // nullptr, with the reason in `error`, when no device opens.
+    // stay off (the host owns the signals), and standard error goes to /dev/null from here
+    // until the speaker is destroyed (the libraries below SDL write there at any time). Takes
+    // as long as the device does (up to about a tenth of a second to fail without one): call
+    // it aside, where nothing waits for it (DeviceOpenedAside). nullptr, with the reason in
+    // `error`, when no device opens.
     static std::unique_ptr<SdlSpeaker> open(std::string& error);
     ~SdlSpeaker() override;
     SdlSpeaker(const SdlSpeaker&) = delete;
@@ -44,6 +47,8 @@ class SdlSpeaker final : public SpeakerOutput {
     std::uint32_t device_ = 0;
     std::uint32_t buffer_samples_;
     bool finished_ = false;
+    // Standard error as it was before the audio subsystem started, put back once it stops.
+    int saved_stderr_ = -1;
     // Shared with the callback; the device's lock guards them.
     SquareWave wave_;
     DeviceTimeline timeline_;

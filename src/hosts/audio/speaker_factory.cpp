@@ -1,8 +1,10 @@
 #include "hosts/audio/speaker_factory.hpp"
 
+#include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/plain_outputs.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #if NUMBLITZ_HAVE_SDL_AUDIO
+#include "hosts/audio/sdl_library.hpp"
 #include "hosts/audio/sdl_speaker.hpp"
 #endif
 
@@ -10,35 +12,43 @@ namespace nb::host {
 
 namespace {
 
-std::unique_ptr<SpeakerOutput> open_device(bool sound_on) {
+// Runs on the device's opener thread, which ends when it returns.
+std::unique_ptr<SpeakerOutput> open_device(std::string& why_not) {
 #if NUMBLITZ_HAVE_SDL_AUDIO
-    if (sound_on) {
-        return std::make_unique<DeviceOnFirstChange>([]() -> std::unique_ptr<SpeakerOutput> {
-            std::string why_not;  // no device is no error: the game runs silently
-            return SdlSpeaker::open(why_not);
-        });
-    }
+    std::unique_ptr<SpeakerOutput> speaker = SdlSpeaker::open(why_not);
+    std::string no_library;
+    if (const SdlLibrary* sdl = sdl_library(no_library)) leave_sdl_on_this_thread(*sdl);
+    return speaker;
 #else
-    (void)sound_on;
+    why_not = "built without a sound device (SDL2)";
+    return nullptr;
 #endif
-    return std::make_unique<SilentOutput>();
 }
 
 }  // namespace
 
 std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::string& record_path,
                                                    std::string& error,
-                                                   const WavRecorder** recording) {
+                                                   const WavRecorder** recording,
+                                                   const DeviceOpenedAside** device) {
     std::unique_ptr<WavRecorder> recorder;
     if (recording != nullptr) *recording = nullptr;
+    if (device != nullptr) *device = nullptr;
     if (!record_path.empty()) {
         recorder = WavRecorder::open(record_path, error);
         if (!recorder) return nullptr;
         if (recording != nullptr) *recording = recorder.get();
     }
-    std::unique_ptr<SpeakerOutput> device = open_device(sound_on);
-    if (!recorder) return device;
-    return std::make_unique<TeeOutput>(std::move(device), std::move(recorder));
+    std::unique_ptr<SpeakerOutput> output;
+    if (sound_on) {
+        auto aside = std::make_unique<DeviceOpenedAside>(open_device);
+        if (device != nullptr) *device = aside.get();
+        output = std::move(aside);
+    } else {
+        output = std::make_unique<SilentOutput>();
+    }
+    if (!recorder) return output;
+    return std::make_unique<TeeOutput>(std::move(output), std::move(recorder));
 }
 
 }  // namespace nb::host

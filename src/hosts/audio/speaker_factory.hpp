@@ -8,16 +8,20 @@
 
 namespace nb::host {
 
+class DeviceOpenedAside;
 class WavRecorder;
 
-// The sound device when sound_on and one opens (changes stamped on CLOCK_MONOTONIC, in µs),
-// otherwise a silent output; teed to a WAV recording when record_path is not empty. nullptr,
-// with the reason in `error`, when the recording cannot be written. The device opens at the
-// speaker's first change, not here. `recording`, if given, is set to the recording within the
-// output (nullptr without one): its error() says, after the output's finish, whether all of it
-// was written.
+// The sound device when sound_on (changes stamped on CLOCK_MONOTONIC, in µs), otherwise a
+// silent output; teed to a WAV recording when record_path is not empty. nullptr, with the
+// reason in `error`, when the recording cannot be written. The device is not opened here: it
+// opens aside at the output's prepare() or first change (see DeviceOpenedAside), and a device
+// that does not open leaves the run silent. `recording`, if given, is set to the recording
+// within the output (nullptr without one): its error() says, after the output's finish, whether
+// all of it was written. `device`, if given, is set likewise to the device's opener (nullptr
+// when sound is off): its why_not() says, after the finish, why no device opened.
 std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::string& record_path,
                                                    std::string& error,
-                                                   const WavRecorder** recording = nullptr);
+                                                   const WavRecorder** recording = nullptr,
+                                                   const DeviceOpenedAside** device = nullptr);
 
 }  // namespace nb::host

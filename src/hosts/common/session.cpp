@@ -106,6 +106,14 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
     if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && pc.video().columns() == 40) {
         throw SessionEnd{0};
     }
+    // The game's screen (the 40-column mode) is out: the speaker gets ready now, for the first
+    // notes seconds later. Not for the reports and the help (80 columns) nor the host's own
+    // screen: they have no tune (a report's beep comes right after its text, too soon for a
+    // device opened then).
+    if (!speaker_prepared_ && !pc.host_screen_showing() && pc.video().columns() == 40) {
+        speaker_prepared_ = true;
+        if (speaker_ != nullptr) speaker_->prepare();
+    }
     switch (why) {
         case pc::SyncReason::poll:
             // Input is taken at key checks only, where a pass ends: a mouse read follows the

@@ -10,7 +10,9 @@
 // - how long each kind of hand-over may wait: a key check waits for input until the clock's next
 //   hundredth (when the time box can next change), except right after a delay or while keys wait
 //   in the PC's buffer, so passes follow each other with no wait of their own;
-// - the speaker's changes handed on to a SpeakerOutput at every hand-over;
+// - the speaker's changes handed on to a SpeakerOutput at every hand-over, and its prepare()
+//   once, right after the game's screen (the 40-column mode) is first presented, so a sound
+//   device opens while the player looks at it;
 // - the benchmarks' knobs and timing trace, off in play.
 //
 // A front end does only its own world's work: wait for input, turn it into PC keys and mouse
@@ -134,6 +136,7 @@ class Session : public pc::Host {
     pc::Machine machine_;
     std::vector<SessionInput> input_;
     std::uint64_t flushes_seen_ = 0;
+    bool speaker_prepared_ = false;
     // The program spent time in a delay since its last key check: that pass has had its wait.
     bool delayed_since_key_check_ = false;
     // Buttons really down, and buttons pressed while the program polled that it has not yet

@@ -15,6 +15,9 @@ class SpeakerOutput {
     // The speaker's changes since the last call, oldest first, each stamped on the host's
     // monotonic clock (µs); now_us is that clock's reading at the call.
     virtual void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) = 0;
+    // A hint: the game's screen is up and its first notes may come soon. An output that needs
+    // time to get ready (a sound device opening) begins now, without making the caller wait.
+    virtual void prepare() {}
     // The run is over at now_us: the speaker falls silent; a recording is completed.
     virtual void finish(std::uint64_t now_us) = 0;
 };

@@ -70,6 +70,8 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     // Something to do when the fake clock reaches a time (ms), or at every hand-over.
     void at_ms(double time_ms, std::function<void(ScriptHost&)> action);
     std::function<void(ScriptHost&, pc::SyncReason)> on_sync;
+    // Something to do when the session prepares the speaker (a sound device would open then).
+    std::function<void(ScriptHost&)> on_prepare;
 
     // ---- running the program
     int run(std::vector<Text> arguments = {});
@@ -106,6 +108,9 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
 
     // SpeakerOutput
     void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override;
+    void prepare() override {
+        if (on_prepare) on_prepare(*this);
+    }
     void finish(std::uint64_t now_us) override;
 
   private:

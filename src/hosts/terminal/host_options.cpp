@@ -27,8 +27,12 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
             o.version = true;
         } else if (a == "--utf8") {
             o.utf8 = true;
+        } else if (a == "--sound") {
+            o.sound = true;
+            o.sound_asked = true;
         } else if (a == "--no-sound") {
             o.sound = false;
+            o.sound_asked = false;
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--fullscreen") {

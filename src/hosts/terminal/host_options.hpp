@@ -12,6 +12,7 @@ namespace nb::host {
 struct HostOptions {
     bool version = false;                      // --version
     bool sound = true;                         // --no-sound turns it off
+    bool sound_asked = false;                  // --sound: a device that does not open is an error
     std::string record_sound;                  // --record-sound=FILE
     std::optional<std::uint32_t> free_memory;  // --free-memory=BYTES
     bool utf8 = false;                         // --utf8: UTF-8 output whatever the locale says
@@ -21,7 +22,8 @@ struct HostOptions {
     std::string error;  // what was wrong, if anything
 };
 
-// `--help` asks for the program's help screen and so becomes "/?" where it stood.
+// `--help` asks for the program's help screen and so becomes "/?" where it stood. Of `--sound`
+// and `--no-sound` the last one counts.
 HostOptions parse_host_options(const std::vector<std::string>& arguments);
 
 }  // namespace nb::host
