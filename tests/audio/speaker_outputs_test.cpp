@@ -122,22 +122,46 @@ TEST(DeviceOpenedAside, OpensOnceWhenPreparedOnAThreadOfItsOwnThatTakesNoSignals
     EXPECT_EQ(sigismember(&mask, SIGINT), 0);
 }
 
-TEST(DeviceOpenedAside, NeitherPrepareNorChangesWaitAndChangesWhileOpeningAreDropped) {
+TEST(DeviceOpenedAside, NeitherPrepareNorChangesWaitAndWhatCameMeanwhileIsPlayedIfRecent) {
     Seen seen;
     Gate gate;
     host::DeviceOpenedAside output(noting_opener(seen, &gate));
     // The gate stays shut: had either waited for the opener, it would have settled by now.
     output.prepare();
-    output.changes(TUNE, 4000);
-    output.changes(std::span(TUNE).first(1), 5000);
+    const pc::SpeakerChange stale[] = {{1000, 440}, {2000, 0}};
+    output.changes(stale, 2000);
+    const std::uint64_t now = 1000 + host::DeviceOpenedAside::HELD_FOR_US + 5000;
+    const pc::SpeakerChange recent[] = {{now - 4000, 660}, {now - 3000, 0}};
+    output.changes(recent, now - 3000);
     EXPECT_FALSE(output.settled());
     gate.open();
     ASSERT_TRUE(settles(output));
-    const pc::SpeakerChange later[] = {{7000, 880}};
-    output.changes(later, 7000);
-    output.finish(8000);
-    ASSERT_EQ(seen.changes.size(), 1U);  // the late open plays nothing stale
-    EXPECT_EQ(seen.changes.front().hz, 880);
+    const pc::SpeakerChange later[] = {{now, 880}};
+    output.changes(later, now);
+    output.finish(now + 1000);
+    // The device came too late for the first note; the rest, late, in order.
+    ASSERT_EQ(seen.changes.size(), 3U);
+    EXPECT_EQ(seen.changes[0].hz, 660);
+    EXPECT_EQ(seen.changes[1].hz, 0);
+    EXPECT_EQ(seen.changes[2].hz, 880);
+    EXPECT_TRUE(seen.finished);
+}
+
+TEST(DeviceOpenedAside, FinishPlaysTheChangesHeldWhileTheDeviceOpened) {
+    // A report's beep, and the program ends before the device has opened.
+    Seen seen;
+    Gate gate;
+    host::DeviceOpenedAside output(noting_opener(seen, &gate));
+    output.changes(TUNE, 4000);
+    EXPECT_FALSE(output.settled());
+    std::thread later([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.open();
+    });
+    output.finish(4000 + 100'000);
+    later.join();
+    ASSERT_EQ(seen.changes.size(), 2U);
+    EXPECT_EQ(seen.changes[0].hz, 440);
     EXPECT_TRUE(seen.finished);
 }
 
@@ -149,7 +173,7 @@ TEST(DeviceOpenedAside, WithoutPrepareTheFirstChangeBeginsTheOpening) {
     output.changes(TUNE, 5000);
     output.finish(6000);
     EXPECT_EQ(seen.opened, 1);
-    EXPECT_EQ(seen.changes.size(), 2U);
+    EXPECT_EQ(seen.changes.size(), 4U);  // the first, held while it opened, then the second
 }
 
 TEST(DeviceOpenedAside, FinishWaitsForTheOpenerThenFinishesAndClosesTheDevice) {

@@ -65,14 +65,38 @@ void DeviceOpenedAside::open_aside() {
 void DeviceOpenedAside::changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) {
     if (finished_ || changes.empty()) return;
     begin();
-    if (!settled()) return;  // still opening: these are dropped
+    if (!settled()) {
+        // Still opening: kept, unless there are more than a run ever makes before a device
+        // opens (the oldest go first).
+        held_.insert(held_.end(), changes.begin(), changes.end());
+        if (held_.size() > MOST_HELD) {
+            held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(MOST_HELD));
+        }
+        return;
+    }
+    hand_on_held(now_us);
     if (device_) device_->changes(changes, now_us);
+}
+
+void DeviceOpenedAside::hand_on_held(std::uint64_t now_us) {
+    if (held_.empty()) return;
+    // What came while the device opened is played now, late, but only as far back as
+    // HELD_FOR_US: the beep of a report that ends the program at once is heard; the notes of a
+    // device that took seconds to open are not.
+    auto recent = held_.begin();
+    while (recent != held_.end() && recent->time_us + HELD_FOR_US < now_us) ++recent;
+    if (device_ && recent != held_.end()) {
+        device_->changes(std::span(&*recent, static_cast<std::size_t>(held_.end() - recent)),
+                         now_us);
+    }
+    held_.clear();
 }
 
 void DeviceOpenedAside::finish(std::uint64_t now_us) {
     if (finished_) return;
     finished_ = true;
     if (opener_.joinable()) opener_.join();
+    hand_on_held(now_us);
     if (!device_) return;
     device_->finish(now_us);
     device_.reset();  // closed: the device's library stops here

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hosts/common/speaker_output.hpp"
 
@@ -18,10 +19,11 @@ namespace nb::host {
 
 // Opens the device once, aside, at the first prepare() (the session's hint that the game's
 // screen is up) or, without one, at the first change. Until the opener has come back, changes
-// are dropped: a device that opens late must not play stale notes late. Once it has, changes go
-// to the device, if one opened; a device that does not open leaves the run silent and is not
-// asked again. finish() waits for the opener, finishes the device and closes it, so nothing of
-// the device's lives on after it; the destructor, too, waits for the opener.
+// are held; once it has, those of the last HELD_FOR_US go to the device first (a report's beep
+// just before the program ends is heard; a device that opened seconds late plays no stale
+// tune), then every change as it comes. A device that does not open leaves the run silent and
+// is not asked again. finish() waits for the opener, finishes the device and closes it, so nothing
+// of the device's lives on after it; the destructor, too, waits for the opener.
 class DeviceOpenedAside final : public SpeakerOutput {
   public:
     // Runs on the opener's thread: the device, or nullptr with the reason in `why_not`.
@@ -42,14 +44,21 @@ class DeviceOpenedAside final : public SpeakerOutput {
     // tried (the run never showed the game nor sounded).
     std::string why_not() const { return settled() ? why_not_ : std::string(); }
 
+    // How far back changes held while the device opened are still played, and how many are
+    // held at most.
+    static constexpr std::uint64_t HELD_FOR_US = 500'000;
+    static constexpr std::size_t MOST_HELD = 4096;
+
   private:
     void begin();
     void open_aside();
+    void hand_on_held(std::uint64_t now_us);
 
     Opener open_;
     std::thread opener_;
     bool begun_ = false;
     bool finished_ = false;
+    std::vector<pc::SpeakerChange> held_;  // while the opener has not come back
     // Written by the opener before it settles; read by the caller only once settled.
     std::unique_ptr<SpeakerOutput> device_;
     std::string why_not_;
