@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,49 @@ TEST_F(Presses, AButtonHeldAcrossTheAnswerIsJudgedInTheFirstPass) {
     // A press on a frame is no hit: the held button buzzes as soon as the turn's passes begin.
     EXPECT_GT(second_turn_buzz_ms, 4000);
     EXPECT_LT(second_turn_buzz_ms, 4030);
+}
+
+TEST_F(Presses, AClickIsTimedWhenItCameNotWhenTheProgramGotRoundToIt) {
+    // Each poll takes 30 ms: a press that comes during the mouse read is taken at the key check
+    // after it, 30 ms later, and the next pass reads the clock later still.
+    h.poll_step_us = 30'000;
+    std::optional<std::uint64_t> start_us;
+    std::optional<std::uint64_t> press_us;
+    std::uint64_t after_press_reading_us = 0;
+    std::string best;
+    h.on_sync = [&](ScriptHost& s, pc::SyncReason why) {
+        if (why == pc::SyncReason::key_wait && best.empty()) {
+            best = test::window_line(s.pc().video(), WIN_BEST, 1);
+        }
+        if (why != pc::SyncReason::poll || s.pc().poll_source() != pc::Machine::PollSource::mouse) {
+            return;
+        }
+        // At the first mouse read the last reading is the turn's start (nothing takes time
+        // between the two readings before it).
+        if (!start_us) start_us = s.session().last_reading_us();
+        if (press_us && after_press_reading_us == 0) {
+            after_press_reading_us = s.session().last_reading_us();
+        }
+        if (!press_us && s.now_us() >= 1'000'000) {
+            press_us = s.now_us();
+            const auto [c, r] = target_cell(s.pc().video());
+            s.click_at(c, r);
+        }
+    };
+    type_at(6000, "n\r");
+    EXPECT_EQ(h.run(), 0);
+    ASSERT_TRUE(start_us && press_us);
+    // The reading after the press gives the press's own time; the best time is the turn's
+    // length to the press, on the clock's hundredths (the script's clock starts at 10:00:00.00).
+    EXPECT_EQ(after_press_reading_us, *press_us);
+    const std::int64_t length_cs = static_cast<std::int64_t>(*press_us / 10'000) -
+                                   static_cast<std::int64_t>(*start_us / 10'000);
+    const std::string expected = std::to_string(length_cs / 100) + "." +
+                                 std::to_string(length_cs % 100 / 10) +
+                                 std::to_string(length_cs % 10);
+    EXPECT_NE(best.find(expected), std::string::npos) << best << " against " << expected;
+    // Only that reading: the next ones are the clock's own.
+    EXPECT_EQ(h.session().last_reading_us(), h.session().last_taken_us());
 }
 
 // ---- passes

@@ -21,6 +21,9 @@ class RealClock : public SessionClock {
   public:
     std::uint64_t now_us() override { return monotonic_us(); }
     pc::LocalTime local_time() override { return local_time_now(); }
+    pc::LocalTime local_time_before(std::uint64_t back_us) override {
+        return host::local_time_before(back_us);
+    }
     std::uint64_t next_hundredth_us() override { return host::next_hundredth_us(); }
 };
 

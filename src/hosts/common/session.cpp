@@ -1,5 +1,6 @@
 #include "hosts/common/session.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace nb::host {
@@ -18,9 +19,18 @@ void Session::finish() {
 }
 
 pc::LocalTime Session::local_time() {
-    const pc::LocalTime now = clock_.local_time();
-    if (trace_.on()) trace_.clock_read(clock_.now_us(), now, machine_.keyboard().flushes());
-    return now;
+    const std::uint64_t now = clock_.now_us();
+    std::uint64_t at = now;
+    if (press_read_us_) {
+        // Never earlier than the reading before, nor later than now.
+        at = std::clamp(*press_read_us_, std::min(last_reading_us_, now), now);
+        press_read_us_.reset();
+    }
+    const pc::LocalTime time = at == now ? clock_.local_time() : clock_.local_time_before(now - at);
+    last_reading_us_ = at;
+    last_taken_us_ = now;
+    if (trace_.on()) trace_.clock_read(at, time, machine_.keyboard().flushes());
+    return time;
 }
 
 void Session::take_signals() {
@@ -51,6 +61,11 @@ void Session::apply_mouse(const SessionInput& m, Looking looking) {
             if (looking == Looking::polling) {
                 latched_ = static_cast<std::uint16_t>(latched_ | m.button);
                 latch_reads_ = mouse.reads();
+                if (m.read_us != 0) {
+                    // The earliest, if two come before the program reads the clock.
+                    press_read_us_ =
+                        press_read_us_ ? std::min(*press_read_us_, m.read_us) : m.read_us;
+                }
                 trace_.input_read(m.read_us);
                 trace_.press_decoded();
             }

@@ -6,6 +6,10 @@
 //   it (a short click is never lost); a press and release that both come while the program is
 //   busy elsewhere (a delay, a tune, a buzz, a key wait) are over before it looks; a button still
 //   held when the program reads the mouse is seen as held;
+// - when a press happened: the program's first reading of the time of day after a press it
+//   took while polling gives the time the front end read the press (the event's own time), not
+//   the moment the program got round to the reading, so waking and decoding add nothing to the
+//   player's time;
 // - what a keyboard flush discards: the keys still on their way from the front end go too;
 // - how long each kind of hand-over may wait: a key check waits for input until the clock's next
 //   hundredth (when the time box can next change), except right after a delay or while keys wait
@@ -21,6 +25,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "hosts/common/bench_knobs.hpp"
@@ -79,6 +84,8 @@ class SessionClock {
     virtual ~SessionClock() = default;
     virtual std::uint64_t now_us() = 0;  // monotonic
     virtual pc::LocalTime local_time() = 0;
+    // The local date and time back_us ago.
+    virtual pc::LocalTime local_time_before(std::uint64_t back_us) = 0;
     // The monotonic time at which the time of day next moves on by a hundredth.
     virtual std::uint64_t next_hundredth_us() = 0;
 };
@@ -113,6 +120,11 @@ class Session : public pc::Host {
     // The run is over: the speaker falls silent, a recording is completed.
     void finish();
 
+    // The monotonic time the program's last reading of the time of day stands for, and when it
+    // was taken: the same but for the reading just after a press (see local_time()).
+    std::uint64_t last_reading_us() const { return last_reading_us_; }
+    std::uint64_t last_taken_us() const { return last_taken_us_; }
+
     // pc::Host
     std::uint64_t now_us() override { return clock_.now_us(); }
     pc::LocalTime local_time() override;
@@ -144,6 +156,10 @@ class Session : public pc::Host {
     std::uint16_t held_ = 0;
     std::uint16_t latched_ = 0;
     std::uint64_t latch_reads_ = 0;
+    // When the front end read the press latched since the program last read the time of day.
+    std::optional<std::uint64_t> press_read_us_;
+    std::uint64_t last_reading_us_ = 0;
+    std::uint64_t last_taken_us_ = 0;
 };
 
 }  // namespace nb::host

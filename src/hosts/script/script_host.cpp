@@ -52,12 +52,13 @@ void ScriptHost::advance_ms(double ms) {
     now_us_ += static_cast<std::uint64_t>(ms * 1000.0 + 0.5);
 }
 
-pc::LocalTime ScriptHost::local_time() {
+pc::LocalTime ScriptHost::local_time_before(std::uint64_t back_us) {
+    const std::uint64_t at_us = now_us_ - std::min(back_us, now_us_);
     const pc::LocalTime& b = clock_base_;
     const std::int64_t base_day = days_from_civil(b.year, b.month, b.day);
     const std::int64_t base_cs =
         ((b.hour * 60LL + b.minute) * 60LL + b.second) * 100LL + b.hundredths;
-    const std::int64_t cs = base_cs + static_cast<std::int64_t>(now_us_ / 10000);
+    const std::int64_t cs = base_cs + static_cast<std::int64_t>(at_us / 10000);
     const std::int64_t day = base_day + cs / 8'640'000;
     const std::int64_t in_day = cs % 8'640'000;
     pc::LocalTime t;

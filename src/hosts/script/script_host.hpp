@@ -40,6 +40,7 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     ScriptHost& operator=(const ScriptHost&) = delete;
 
     pc::Machine& pc() { return session_.pc(); }
+    const Session& session() const { return session_; }
 
     // ---- the clock: fake microseconds from 0, which the local time is counted from
     void set_clock(const pc::LocalTime& at_zero) { clock_base_ = at_zero; }
@@ -95,7 +96,8 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
 
     // SessionClock
     std::uint64_t now_us() override { return now_us_; }
-    pc::LocalTime local_time() override;
+    pc::LocalTime local_time() override { return local_time_before(0); }
+    pc::LocalTime local_time_before(std::uint64_t back_us) override;
     std::uint64_t next_hundredth_us() override;
 
     // Frontend

@@ -95,7 +95,6 @@ void WebHost::convert(const PageEvent& event, std::vector<SessionInput>& out) {
                                                  button_bit(event.button), at_cell.column,
                                                  at_cell.row, read_us));
             if (polling_) {
-                clock_.read_next_at(read_us);
                 if (!press_pending_) press_us_ = read_us;
                 press_pending_ = true;
             }
@@ -148,7 +147,7 @@ void WebHost::begin_sync(pc::Machine& pc, pc::SyncReason why) {
     // The program's first mouse read after a press sees it; the clock reading just before that
     // read is the press's time.
     if (poll && pc.poll_source() == pc::Machine::PollSource::mouse && press_pending_) {
-        record_click(clock_.last_reading_us(), press_us_, clock_.last_taken_us());
+        record_click(session_.last_reading_us(), press_us_, session_.last_taken_us());
         press_pending_ = false;
     }
     polling_ = poll && pc.poll_source() == pc::Machine::PollSource::keyboard;

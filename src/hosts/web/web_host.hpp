@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "devices/text.hpp"
+#include "hosts/common/real_clock.hpp"
 #include "hosts/common/session.hpp"
 #include "hosts/common/text_picture.hpp"
 #include "hosts/web/page.hpp"
-#include "hosts/web/page_clock.hpp"
 #include "hosts/web/web_speaker.hpp"
 #include "pc/machine.hpp"
 
@@ -49,7 +49,7 @@ class WebHost : public host::Frontend {
     // When the picture may next look different with nothing else changed: the blink.
     std::uint64_t next_redraw_us() const;
 
-    PageClock clock_;
+    host::RealClock clock_;
     WebSpeaker speaker_;
     host::Session session_;
     host::TextPicture picture_{host::PixelOrder::rgba_bytes};
@@ -63,7 +63,8 @@ class WebHost : public host::Frontend {
     bool mark_board_ = false;
     bool break_key_ = false;
     // The program is polling at a key check: a press now is seen by its next mouse read and
-    // timed by the clock reading just before it.
+    // timed by the clock reading just before it (the session gives that reading the press's own
+    // time); the page's record of clicks notes both.
     bool polling_ = false;
     bool press_pending_ = false;
     std::uint64_t press_us_ = 0;
