@@ -2,6 +2,7 @@
 // it, measured with the host's timing trace, /proc and callgrind, each figure beside its
 // reference or goal. `bash bench/run` builds this and runs it; BENCHMARKS.md explains the figures.
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -471,42 +472,42 @@ const std::map<std::string, std::string>& no_sound_device() {
     return env;
 }
 
-// One run from the start to the full game screen, a moment of play (a wrong cell's buzz; the
+// A run from the start to the full game screen, a moment of play (a wrong cell's buzz; the
 // sound device, if any, opens meanwhile), and Escape; with all it wrote and what the terminal's
-// normal screen showed afterwards (digits as '#': the farewell's date and elapsed time differ from
-// run to run).
+// normal screen showed afterwards (digits as '#': the farewell's date and elapsed time differ
+// from run to run).
 struct StartAndLeave {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    PtyTerminal terminal{80, 24};
+    std::uint64_t started_us = 0;
     std::optional<double> start_ms;
     std::string bytes;
     std::vector<std::string> after;
-    int exit_code = -1;
 };
 
-StartAndLeave start_and_leave(const Settings& s, const std::vector<std::string>& args,
-                              const std::map<std::string, std::string>& env) {
-    StartAndLeave run;
-    PtyTerminal t(80, 24);
-    const std::uint64_t t0 = now_us();
-    t.start_program(s.numblitz, args, env);
-    if (t.wait_recording([&] { return full_game_screen(t); }, run.bytes,
-                         std::chrono::seconds(10))) {
-        run.start_ms = static_cast<double>(now_us() - t0) / 1000.0;
-    }
-    // A wrong cell: the buzz, the speaker's first sound.
-    if (const int target = target_cell(t); target != 0) click_cell(t, target % 16 + 1);
-    const std::uint64_t until = now_us() + 300'000;
-    t.wait_recording([&] { return now_us() >= until; }, run.bytes);
-    t.send("\x1b");
-    t.wait_recording([&] { return t.exited(); }, run.bytes, std::chrono::seconds(5));
-    run.exit_code = t.wait_exit(std::chrono::seconds(1));
-    for (int row = 0; row < t.rows(); ++row) {
-        std::string text = t.row_text(row);
-        for (char& c : text) {
-            if (c >= '0' && c <= '9') c = '#';
+// Takes the output of every run until `done` holds for each, or the timeout; `on_done` once
+// for each run as it does.
+void pump_runs(std::vector<StartAndLeave*>& runs, const std::function<bool(StartAndLeave&)>& done,
+               const std::function<void(StartAndLeave&)>& on_done,
+               std::chrono::milliseconds timeout) {
+    std::vector<bool> finished(runs.size(), false);
+    const std::uint64_t give_up = now_us() + static_cast<std::uint64_t>(timeout.count()) * 1000;
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (StartAndLeave* r : runs) fds.push_back({r->terminal.output_fd(), POLLIN, 0});
+        poll(fds.data(), fds.size(), 5);
+        bool all = true;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            runs[i]->terminal.take_output(&runs[i]->bytes);
+            if (!finished[i] && done(*runs[i])) {
+                finished[i] = true;
+                on_done(*runs[i]);
+            }
+            all = all && finished[i];
         }
-        run.after.push_back(text);
+        if (all || now_us() >= give_up) return;
     }
-    return run;
 }
 
 struct SoundStartResult {
@@ -518,13 +519,51 @@ struct SoundStartResult {
     std::string note;
 };
 
-// Start-up with sound on and no sound device against --no-sound, run by run alternately.
+// Start-up with sound on and no sound device against --no-sound: each pair started at the same
+// moment (the two programs on two cores, the one forked first taking turns), so that both see
+// the machine as it is then.
 SoundStartResult run_sound_starts(const Settings& s) {
     SoundStartResult r;
-    const std::map<std::string, std::string> quiet_env = {{"LANG", PLAYER_LOCALE}};
     for (int i = 0; i < s.sound_start_runs; ++i) {
-        const StartAndLeave quiet = start_and_leave(s, {"--no-sound"}, quiet_env);
-        const StartAndLeave sound = start_and_leave(s, {}, no_sound_device());
+        StartAndLeave quiet;
+        quiet.args = {"--no-sound"};
+        quiet.env = {{"LANG", PLAYER_LOCALE}};
+        StartAndLeave sound;
+        sound.env = no_sound_device();
+        std::vector<StartAndLeave*> runs = {&quiet, &sound};
+        if (i % 2 == 1) std::swap(runs[0], runs[1]);
+        for (StartAndLeave* run : runs) {
+            run->started_us = now_us();
+            run->terminal.start_program(s.numblitz, run->args, run->env);
+        }
+        pump_runs(
+            runs, [](StartAndLeave& run) { return full_game_screen(run.terminal); },
+            [](StartAndLeave& run) {
+                run.start_ms = static_cast<double>(now_us() - run.started_us) / 1000.0;
+            },
+            std::chrono::seconds(10));
+        for (StartAndLeave* run : runs) {
+            if (const int target = target_cell(run->terminal); target != 0) {
+                click_cell(run->terminal, target % 16 + 1);
+            }
+        }
+        const std::uint64_t until = now_us() + 300'000;
+        pump_runs(
+            runs, [until](StartAndLeave&) { return now_us() >= until; }, [](StartAndLeave&) {},
+            std::chrono::seconds(1));
+        for (StartAndLeave* run : runs) run->terminal.send("\x1b");
+        pump_runs(
+            runs, [](StartAndLeave& run) { return run.terminal.exited(); }, [](StartAndLeave&) {},
+            std::chrono::seconds(5));
+        for (StartAndLeave* run : runs) {
+            for (int row = 0; row < run->terminal.rows(); ++row) {
+                std::string text = run->terminal.row_text(row);
+                for (char& c : text) {
+                    if (c >= '0' && c <= '9') c = '#';
+                }
+                run->after.push_back(text);
+            }
+        }
         if (!quiet.start_ms || !sound.start_ms) {
             r.note = "; a run showed no game screen";
             continue;
@@ -534,15 +573,16 @@ SoundStartResult run_sound_starts(const Settings& s) {
         const double difference = *sound.start_ms - *quiet.start_ms;
         r.difference_ms.push_back(difference);
         if (std::fabs(difference) <= 2.0) ++r.within;
+        const int quiet_exit = quiet.terminal.wait_exit(std::chrono::seconds(1));
+        const int sound_exit = sound.terminal.wait_exit(std::chrono::seconds(1));
         const bool library_text = sound.bytes.find("ALSA") != std::string::npos ||
                                   sound.bytes.find("alsa") != std::string::npos;
-        if (sound.after == quiet.after && sound.exit_code == quiet.exit_code && !library_text) {
+        if (sound.after == quiet.after && sound_exit == quiet_exit && !library_text) {
             ++r.clean;
         } else if (r.note.empty()) {
             r.note = "; run " + std::to_string(i + 1) + " showed" +
                      (library_text ? " a sound library's text," : "") + " exit " +
-                     std::to_string(sound.exit_code) + " against " +
-                     std::to_string(quiet.exit_code);
+                     std::to_string(sound_exit) + " against " + std::to_string(quiet_exit);
         }
     }
     return r;
@@ -680,9 +720,13 @@ int run(const Settings& s) {
     };
     rows.push_back(
         {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_runs) +
-             " runs beside as many with --no-sound",
-         "median " + fixed(percentile(sound.sound_ms, 50), 2) + " ms against " +
-             fixed(percentile(sound.quiet_ms, 50), 2) + " ms; within 2 ms in " +
+             " runs, each started together with one with --no-sound",
+         "median " + fixed(percentile(sound.sound_ms, 50), 2) + " ms (p90 " +
+             fixed(percentile(sound.sound_ms, 90), 2) + ", max " +
+             fixed(largest(sound.sound_ms), 2) + ") against " +
+             fixed(percentile(sound.quiet_ms, 50), 2) + " ms (p90 " +
+             fixed(percentile(sound.quiet_ms, 90), 2) + ", max " +
+             fixed(largest(sound.quiet_ms), 2) + "); within 2 ms in " +
              std::to_string(sound.within) + " of " + std::to_string(s.sound_start_runs) +
              " pairs (largest difference " + fixed(largest(sound.difference_ms), 2) +
              " ms); the terminal as without sound in " + std::to_string(sound.clean) + " of " +

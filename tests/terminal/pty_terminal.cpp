@@ -312,6 +312,25 @@ void PtyTerminal::drain() {
     }
 }
 
+void PtyTerminal::take_output(std::string* bytes) {
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        output_bytes_ += static_cast<std::uint64_t>(n);
+        if (bytes != nullptr) bytes->append(buffer, static_cast<std::size_t>(n));
+        vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    }
+    if (!exited_ && child_ > 0) {
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            exited_ = true;
+            exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            take_output(bytes);  // what it wrote last is still in the pseudo-terminal
+        }
+    }
+}
+
 void PtyTerminal::pump(int wait_ms) {
     pollfd fd{master_, POLLIN, 0};
     if (reading_stopped_) {

@@ -106,6 +106,11 @@ class PtyTerminal {
     // libvterm's callbacks.
     void set_property(int property, int value);
 
+    // Takes what the program has written so far, without waiting (into `bytes` too, if given),
+    // and notes its end; for a caller that waits on several terminals at once (output_fd()).
+    void take_output(std::string* bytes = nullptr);
+    int output_fd() const { return master_; }
+
     // As wait_for, and every byte the program writes meanwhile is added to `bytes` too.
     bool wait_recording(const std::function<bool()>& done, std::string& bytes,
                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
