@@ -3,6 +3,7 @@
 // reference or goal. `bash bench/run` builds this and runs it; BENCHMARKS.md explains the figures.
 #include <dirent.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -59,7 +60,7 @@ struct Settings {
     std::string reference = NUMBLITZ_CURSES_REFERENCE;
     std::string floor = NUMBLITZ_WAKE_FLOOR;
     std::string valgrind = "/usr/bin/valgrind";
-    int clicks = 200;           // clicks per click session
+    int clicks = 400;           // clicks per click session
     int hits = 3;               // of which this many on the target
     int start_runs = 20;        // start-up runs of each program
     int sound_start_runs = 30;  // start-up runs with sound on and no device, and without sound
@@ -487,9 +488,10 @@ struct StartAndLeave {
 };
 
 // Takes the output of every run until `done` holds for each, or the timeout; `on_done` once
-// for each run as it does.
+// for each run as it does, with the time its output was taken (before any of it was shown, so
+// that one run's picture is not counted in the other's time).
 void pump_runs(std::vector<StartAndLeave*>& runs, const std::function<bool(StartAndLeave&)>& done,
-               const std::function<void(StartAndLeave&)>& on_done,
+               const std::function<void(StartAndLeave&, std::uint64_t)>& on_done,
                std::chrono::milliseconds timeout) {
     std::vector<bool> finished(runs.size(), false);
     const std::uint64_t give_up = now_us() + static_cast<std::uint64_t>(timeout.count()) * 1000;
@@ -497,12 +499,19 @@ void pump_runs(std::vector<StartAndLeave*>& runs, const std::function<bool(Start
         std::vector<pollfd> fds;
         for (StartAndLeave* r : runs) fds.push_back({r->terminal.output_fd(), POLLIN, 0});
         poll(fds.data(), fds.size(), 5);
+        std::vector<std::string> taken;
+        std::vector<std::uint64_t> taken_us;
+        for (StartAndLeave* r : runs) {
+            taken_us.push_back(now_us());
+            taken.push_back(r->terminal.read_output());
+        }
         bool all = true;
         for (std::size_t i = 0; i < runs.size(); ++i) {
-            runs[i]->terminal.take_output(&runs[i]->bytes);
+            runs[i]->bytes += taken[i];
+            runs[i]->terminal.show_output(taken[i]);
             if (!finished[i] && done(*runs[i])) {
                 finished[i] = true;
-                on_done(*runs[i]);
+                on_done(*runs[i], taken_us[i]);
             }
             all = all && finished[i];
         }
@@ -524,6 +533,20 @@ struct SoundStartResult {
 // the machine as it is then.
 SoundStartResult run_sound_starts(const Settings& s) {
     SoundStartResult r;
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    std::vector<std::size_t> cpus;
+    if (sched_getaffinity(0, sizeof all, &all) == 0) {
+        for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &all)) cpus.push_back(c);
+        }
+    }
+    const auto pin_to = [](std::size_t cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    };
     for (int i = 0; i < s.sound_start_runs; ++i) {
         StartAndLeave quiet;
         quiet.args = {"--no-sound"};
@@ -532,14 +555,18 @@ SoundStartResult run_sound_starts(const Settings& s) {
         sound.env = no_sound_device();
         std::vector<StartAndLeave*> runs = {&quiet, &sound};
         if (i % 2 == 1) std::swap(runs[0], runs[1]);
-        for (StartAndLeave* run : runs) {
-            run->started_us = now_us();
-            run->terminal.start_program(s.numblitz, run->args, run->env);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            // Each on a processor of its own, which it inherits from here: left to the
+            // scheduler, the two sometimes shared one and took turns.
+            if (cpus.size() >= 2) pin_to(cpus[cpus.size() - 1 - k]);
+            runs[k]->started_us = now_us();
+            runs[k]->terminal.start_program(s.numblitz, runs[k]->args, runs[k]->env);
         }
+        if (cpus.size() >= 2) sched_setaffinity(0, sizeof all, &all);
         pump_runs(
             runs, [](StartAndLeave& run) { return full_game_screen(run.terminal); },
-            [](StartAndLeave& run) {
-                run.start_ms = static_cast<double>(now_us() - run.started_us) / 1000.0;
+            [](StartAndLeave& run, std::uint64_t taken_us) {
+                run.start_ms = static_cast<double>(taken_us - run.started_us) / 1000.0;
             },
             std::chrono::seconds(10));
         for (StartAndLeave* run : runs) {
@@ -549,12 +576,12 @@ SoundStartResult run_sound_starts(const Settings& s) {
         }
         const std::uint64_t until = now_us() + 300'000;
         pump_runs(
-            runs, [until](StartAndLeave&) { return now_us() >= until; }, [](StartAndLeave&) {},
-            std::chrono::seconds(1));
+            runs, [until](StartAndLeave&) { return now_us() >= until; },
+            [](StartAndLeave&, std::uint64_t) {}, std::chrono::seconds(1));
         for (StartAndLeave* run : runs) run->terminal.send("\x1b");
         pump_runs(
-            runs, [](StartAndLeave& run) { return run.terminal.exited(); }, [](StartAndLeave&) {},
-            std::chrono::seconds(5));
+            runs, [](StartAndLeave& run) { return run.terminal.exited(); },
+            [](StartAndLeave&, std::uint64_t) {}, std::chrono::seconds(5));
         for (StartAndLeave* run : runs) {
             for (int row = 0; row < run->terminal.rows(); ++row) {
                 std::string text = run->terminal.row_text(row);

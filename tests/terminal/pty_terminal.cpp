@@ -312,21 +312,26 @@ void PtyTerminal::drain() {
     }
 }
 
-void PtyTerminal::take_output(std::string* bytes) {
+std::string PtyTerminal::read_output() {
+    std::string bytes;
     char buffer[8192];
     for (;;) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         output_bytes_ += static_cast<std::uint64_t>(n);
-        if (bytes != nullptr) bytes->append(buffer, static_cast<std::size_t>(n));
-        vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        bytes.append(buffer, static_cast<std::size_t>(n));
     }
+    return bytes;
+}
+
+void PtyTerminal::show_output(std::string_view bytes) {
+    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
     if (!exited_ && child_ > 0) {
         int status = 0;
         if (waitpid(child_, &status, WNOHANG) == child_) {
             exited_ = true;
             exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            take_output(bytes);  // what it wrote last is still in the pseudo-terminal
+            drain();  // what it wrote last is still in the pseudo-terminal
         }
     }
 }

@@ -106,9 +106,11 @@ class PtyTerminal {
     // libvterm's callbacks.
     void set_property(int property, int value);
 
-    // Takes what the program has written so far, without waiting (into `bytes` too, if given),
-    // and notes its end; for a caller that waits on several terminals at once (output_fd()).
-    void take_output(std::string* bytes = nullptr);
+    // For a caller that waits on several terminals at once (output_fd()): what the program has
+    // written so far, taken without waiting and not yet shown; then shown (as the terminal
+    // would show it) with show_output(), which also notes the program's end.
+    std::string read_output();
+    void show_output(std::string_view bytes);
     int output_fd() const { return master_; }
 
     // As wait_for, and every byte the program writes meanwhile is added to `bytes` too.
