@@ -438,29 +438,6 @@ struct StartResult {
     std::vector<double> reference_ms;
 };
 
-StartResult run_starts(const Settings& s) {
-    StartResult r;
-    for (int i = 0; i < s.start_runs; ++i) {
-        {
-            PtyTerminal t(80, 24);
-            const std::uint64_t t0 = now_us();
-            t.start_program(s.numblitz, s.game_args, {{"LANG", PLAYER_LOCALE}});
-            if (t.wait_for([&] { return full_game_screen(t); }, std::chrono::seconds(10))) {
-                r.game_ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
-            }
-        }
-        {
-            PtyTerminal t(80, 24);
-            const std::uint64_t t0 = now_us();
-            t.start_program(s.reference, {});
-            if (t.wait_exit(std::chrono::seconds(10)) == 0) {
-                r.reference_ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
-            }
-        }
-    }
-    return r;
-}
-
 // The environment that leaves the sound libraries no device on any machine: ALSA's default
 // names a card that is not there, and no sound server answers.
 const std::map<std::string, std::string>& no_sound_device() {
@@ -517,6 +494,36 @@ void pump_runs(std::vector<StartAndLeave*>& runs, const std::function<bool(Start
         }
         if (all || now_us() >= give_up) return;
     }
+}
+
+// The game's start (timed when the benchmark took the output that completed its first game
+// screen, before libvterm parsed it), each followed by the reference's whole run.
+StartResult run_starts(const Settings& s) {
+    StartResult r;
+    for (int i = 0; i < s.start_runs; ++i) {
+        {
+            StartAndLeave game;
+            std::vector<StartAndLeave*> runs = {&game};
+            game.started_us = now_us();
+            game.terminal.start_program(s.numblitz, s.game_args, {{"LANG", PLAYER_LOCALE}});
+            pump_runs(
+                runs, [](StartAndLeave& run) { return full_game_screen(run.terminal); },
+                [](StartAndLeave& run, std::uint64_t taken_us) {
+                    run.start_ms = static_cast<double>(taken_us - run.started_us) / 1000.0;
+                },
+                std::chrono::seconds(10));
+            if (game.start_ms) r.game_ms.push_back(*game.start_ms);
+        }
+        {
+            PtyTerminal t(80, 24);
+            const std::uint64_t t0 = now_us();
+            t.start_program(s.reference, {});
+            if (t.wait_exit(std::chrono::seconds(10)) == 0) {
+                r.reference_ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
+            }
+        }
+    }
+    return r;
 }
 
 struct SoundStartResult {
