@@ -527,17 +527,24 @@ StartResult run_starts(const Settings& s) {
 }
 
 struct SoundStartResult {
-    std::vector<double> quiet_ms;  // --no-sound
-    std::vector<double> sound_ms;  // sound on, no device
-    std::vector<double> difference_ms;
-    int within = 0;  // pairs within 2 ms of each other
-    int clean = 0;   // sound runs that left the terminal as the --no-sound run beside it did
+    std::vector<double> quiet_ms;       // --no-sound, every start
+    std::vector<double> sound_ms;       // sound on, no device, every start
+    std::vector<double> difference_ms;  // each run's: the median of its pairs' differences
+    double largest_pair_ms = 0;         // the largest difference of any one pair
+    int within = 0;                     // runs within 2 ms
+    int pairs = 0;
+    int clean = 0;  // sound starts that left the terminal as the --no-sound start beside it did
     std::string note;
 };
 
+// The pairs of starts a run of the sound start-up figure takes the median difference of: a
+// single pair of the same program, started together, differed by up to about 2 ms on this
+// machine (a processor of a virtual machine stalls for that long now and then).
+constexpr int PAIRS_PER_RUN = 3;
+
 // Start-up with sound on and no sound device against --no-sound: each pair started at the same
-// moment (the two programs on two cores, the one forked first taking turns), so that both see
-// the machine as it is then.
+// moment (the two programs on two processors of their own, the one forked first taking turns),
+// so that both see the machine as it is then.
 SoundStartResult run_sound_starts(const Settings& s) {
     SoundStartResult r;
     cpu_set_t all;
@@ -554,14 +561,15 @@ SoundStartResult run_sound_starts(const Settings& s) {
         CPU_SET(cpu, &one);
         sched_setaffinity(0, sizeof one, &one);
     };
-    for (int i = 0; i < s.sound_start_runs; ++i) {
+    // One pair; the difference of their starts (sound less quiet), if both showed the game.
+    const auto pair = [&](bool quiet_first) -> std::optional<double> {
         StartAndLeave quiet;
         quiet.args = {"--no-sound"};
         quiet.env = {{"LANG", PLAYER_LOCALE}};
         StartAndLeave sound;
         sound.env = no_sound_device();
         std::vector<StartAndLeave*> runs = {&quiet, &sound};
-        if (i % 2 == 1) std::swap(runs[0], runs[1]);
+        if (!quiet_first) std::swap(runs[0], runs[1]);
         for (std::size_t k = 0; k < runs.size(); ++k) {
             // Each on a processor of its own, which it inherits from here: left to the
             // scheduler, the two sometimes shared one and took turns.
@@ -569,7 +577,13 @@ SoundStartResult run_sound_starts(const Settings& s) {
             runs[k]->started_us = now_us();
             runs[k]->terminal.start_program(s.numblitz, runs[k]->args, runs[k]->env);
         }
-        if (cpus.size() >= 2) sched_setaffinity(0, sizeof all, &all);
+        // The benchmark on a third while it takes their output, so that neither program's
+        // start (nor the sound device opening aside after it) delays its look at the other's.
+        if (cpus.size() >= 3) {
+            pin_to(cpus[cpus.size() - 3]);
+        } else if (cpus.size() >= 2) {
+            sched_setaffinity(0, sizeof all, &all);
+        }
         pump_runs(
             runs, [](StartAndLeave& run) { return full_game_screen(run.terminal); },
             [](StartAndLeave& run, std::uint64_t taken_us) {
@@ -589,6 +603,7 @@ SoundStartResult run_sound_starts(const Settings& s) {
         pump_runs(
             runs, [](StartAndLeave& run) { return run.terminal.exited(); },
             [](StartAndLeave&, std::uint64_t) {}, std::chrono::seconds(5));
+        if (cpus.size() >= 3) sched_setaffinity(0, sizeof all, &all);
         for (StartAndLeave* run : runs) {
             for (int row = 0; row < run->terminal.rows(); ++row) {
                 std::string text = run->terminal.row_text(row);
@@ -598,15 +613,7 @@ SoundStartResult run_sound_starts(const Settings& s) {
                 run->after.push_back(text);
             }
         }
-        if (!quiet.start_ms || !sound.start_ms) {
-            r.note = "; a run showed no game screen";
-            continue;
-        }
-        r.quiet_ms.push_back(*quiet.start_ms);
-        r.sound_ms.push_back(*sound.start_ms);
-        const double difference = *sound.start_ms - *quiet.start_ms;
-        r.difference_ms.push_back(difference);
-        if (std::fabs(difference) <= 2.0) ++r.within;
+        ++r.pairs;
         const int quiet_exit = quiet.terminal.wait_exit(std::chrono::seconds(1));
         const int sound_exit = sound.terminal.wait_exit(std::chrono::seconds(1));
         const bool library_text = sound.bytes.find("ALSA") != std::string::npos ||
@@ -614,10 +621,29 @@ SoundStartResult run_sound_starts(const Settings& s) {
         if (sound.after == quiet.after && sound_exit == quiet_exit && !library_text) {
             ++r.clean;
         } else if (r.note.empty()) {
-            r.note = "; run " + std::to_string(i + 1) + " showed" +
+            r.note = "; pair " + std::to_string(r.pairs) + " showed" +
                      (library_text ? " a sound library's text," : "") + " exit " +
                      std::to_string(sound_exit) + " against " + std::to_string(quiet_exit);
         }
+        if (!quiet.start_ms || !sound.start_ms) {
+            r.note += "; a start showed no game screen";
+            return std::nullopt;
+        }
+        r.quiet_ms.push_back(*quiet.start_ms);
+        r.sound_ms.push_back(*sound.start_ms);
+        const double difference = *sound.start_ms - *quiet.start_ms;
+        r.largest_pair_ms = std::max(r.largest_pair_ms, std::fabs(difference));
+        return difference;
+    };
+    for (int i = 0; i < s.sound_start_runs; ++i) {
+        std::vector<double> differences;
+        for (int k = 0; k < PAIRS_PER_RUN; ++k) {
+            if (const auto d = pair((i * PAIRS_PER_RUN + k) % 2 == 0)) differences.push_back(*d);
+        }
+        if (differences.size() != static_cast<std::size_t>(PAIRS_PER_RUN)) continue;
+        const double difference = percentile(differences, 50);
+        r.difference_ms.push_back(difference);
+        if (std::fabs(difference) <= 2.0) ++r.within;
     }
     return r;
 }
@@ -754,20 +780,23 @@ int run(const Settings& s) {
     };
     rows.push_back(
         {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_runs) +
-             " runs, each started together with one with --no-sound",
+             " runs of " + std::to_string(PAIRS_PER_RUN) +
+             " starts, each started together with one with --no-sound",
          "median " + fixed(percentile(sound.sound_ms, 50), 2) + " ms (p90 " +
              fixed(percentile(sound.sound_ms, 90), 2) + ", max " +
              fixed(largest(sound.sound_ms), 2) + ") against " +
              fixed(percentile(sound.quiet_ms, 50), 2) + " ms (p90 " +
              fixed(percentile(sound.quiet_ms, 90), 2) + ", max " +
-             fixed(largest(sound.quiet_ms), 2) + "); within 2 ms in " +
-             std::to_string(sound.within) + " of " + std::to_string(s.sound_start_runs) +
-             " pairs (largest difference " + fixed(largest(sound.difference_ms), 2) +
-             " ms); the terminal as without sound in " + std::to_string(sound.clean) + " of " +
-             std::to_string(s.sound_start_runs) + sound.note,
+             fixed(largest(sound.quiet_ms), 2) + "); a run's difference (the median of its " +
+             std::to_string(PAIRS_PER_RUN) + ") within 2 ms in " + std::to_string(sound.within) +
+             " of " + std::to_string(s.sound_start_runs) + " runs (largest " +
+             fixed(largest(sound.difference_ms), 2) + " ms; of any one pair " +
+             fixed(sound.largest_pair_ms, 2) + " ms); the terminal as without sound in " +
+             std::to_string(sound.clean) + " of " + std::to_string(sound.pairs) + sound.note,
          "within 2 ms of --no-sound in every run; nothing on the terminal beyond the game's "
          "own output",
-         sound.within == s.sound_start_runs && sound.clean == s.sound_start_runs});
+         sound.within == s.sound_start_runs && sound.clean == sound.pairs &&
+             sound.pairs == s.sound_start_runs * PAIRS_PER_RUN});
 
     std::fprintf(stderr, "callgrind ...\n");
     const std::map<std::string, std::string> at_first = {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}};
