@@ -450,11 +450,49 @@ const std::map<std::string, std::string>& no_sound_device() {
     return env;
 }
 
+// The processors the benchmark may use, to put each of two programs started together on one of
+// its own (they inherit it at fork) and the benchmark on a third while it takes their output;
+// left to the scheduler, two starts sometimes shared a processor and took turns.
+class Processors {
+  public:
+    Processors() {
+        CPU_ZERO(&all_);
+        if (sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+        for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &all_)) cpus_.push_back(c);
+        }
+    }
+    // Before the k-th program (0 or 1) is started.
+    void for_program(std::size_t k) const {
+        if (cpus_.size() >= 2) pin_to(cpus_[cpus_.size() - 1 - k]);
+    }
+    // Once both have started.
+    void for_benchmark() const {
+        if (cpus_.size() >= 3) {
+            pin_to(cpus_[cpus_.size() - 3]);
+        } else {
+            release();
+        }
+    }
+    void release() const { sched_setaffinity(0, sizeof all_, &all_); }
+
+  private:
+    static void pin_to(std::size_t cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    cpu_set_t all_;
+    std::vector<std::size_t> cpus_;
+};
+
 // A run from the start to the full game screen, a moment of play (a wrong cell's buzz; the
 // sound device, if any, opens meanwhile), and Escape; with all it wrote and what the terminal's
 // normal screen showed afterwards (digits as '#': the farewell's date and elapsed time differ
 // from run to run).
 struct StartAndLeave {
+    bool reference = false;  // the curses reference: timed to its end
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
     PtyTerminal terminal{80, 24};
@@ -496,31 +534,40 @@ void pump_runs(std::vector<StartAndLeave*>& runs, const std::function<bool(Start
     }
 }
 
-// The game's start (timed when the benchmark took the output that completed its first game
-// screen, before libvterm parsed it), each followed by the reference's whole run.
+// The game's start, timed when the benchmark took the output that completed its first game
+// screen (before libvterm parsed it), made at the same moment as a run of the curses reference,
+// timed to its end; the one forked first takes turns.
 StartResult run_starts(const Settings& s) {
     StartResult r;
+    const Processors processors;
     for (int i = 0; i < s.start_runs; ++i) {
-        {
-            StartAndLeave game;
-            std::vector<StartAndLeave*> runs = {&game};
-            game.started_us = now_us();
-            game.terminal.start_program(s.numblitz, s.game_args, {{"LANG", PLAYER_LOCALE}});
-            pump_runs(
-                runs, [](StartAndLeave& run) { return full_game_screen(run.terminal); },
-                [](StartAndLeave& run, std::uint64_t taken_us) {
-                    run.start_ms = static_cast<double>(taken_us - run.started_us) / 1000.0;
-                },
-                std::chrono::seconds(10));
-            if (game.start_ms) r.game_ms.push_back(*game.start_ms);
+        StartAndLeave game;
+        game.args = s.game_args;
+        game.env = {{"LANG", PLAYER_LOCALE}};
+        StartAndLeave reference;
+        reference.reference = true;
+        std::vector<StartAndLeave*> runs = {&game, &reference};
+        if (i % 2 == 1) std::swap(runs[0], runs[1]);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            processors.for_program(k);
+            runs[k]->started_us = now_us();
+            runs[k]->terminal.start_program(runs[k]->reference ? s.reference : s.numblitz,
+                                            runs[k]->args, runs[k]->env);
         }
-        {
-            PtyTerminal t(80, 24);
-            const std::uint64_t t0 = now_us();
-            t.start_program(s.reference, {});
-            if (t.wait_exit(std::chrono::seconds(10)) == 0) {
-                r.reference_ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
-            }
+        processors.for_benchmark();
+        pump_runs(
+            runs,
+            [](StartAndLeave& run) {
+                return run.reference ? run.terminal.exited() : full_game_screen(run.terminal);
+            },
+            [](StartAndLeave& run, std::uint64_t taken_us) {
+                run.start_ms = static_cast<double>(taken_us - run.started_us) / 1000.0;
+            },
+            std::chrono::seconds(10));
+        processors.release();
+        if (game.start_ms) r.game_ms.push_back(*game.start_ms);
+        if (reference.start_ms && reference.terminal.wait_exit(std::chrono::seconds(1)) == 0) {
+            r.reference_ms.push_back(*reference.start_ms);
         }
     }
     return r;
@@ -547,20 +594,7 @@ constexpr int PAIRS_PER_RUN = 3;
 // so that both see the machine as it is then.
 SoundStartResult run_sound_starts(const Settings& s) {
     SoundStartResult r;
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    std::vector<std::size_t> cpus;
-    if (sched_getaffinity(0, sizeof all, &all) == 0) {
-        for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
-            if (CPU_ISSET(c, &all)) cpus.push_back(c);
-        }
-    }
-    const auto pin_to = [](std::size_t cpu) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof one, &one);
-    };
+    const Processors processors;
     // One pair; the difference of their starts (sound less quiet), if both showed the game.
     const auto pair = [&](bool quiet_first) -> std::optional<double> {
         StartAndLeave quiet;
@@ -571,19 +605,11 @@ SoundStartResult run_sound_starts(const Settings& s) {
         std::vector<StartAndLeave*> runs = {&quiet, &sound};
         if (!quiet_first) std::swap(runs[0], runs[1]);
         for (std::size_t k = 0; k < runs.size(); ++k) {
-            // Each on a processor of its own, which it inherits from here: left to the
-            // scheduler, the two sometimes shared one and took turns.
-            if (cpus.size() >= 2) pin_to(cpus[cpus.size() - 1 - k]);
+            processors.for_program(k);
             runs[k]->started_us = now_us();
             runs[k]->terminal.start_program(s.numblitz, runs[k]->args, runs[k]->env);
         }
-        // The benchmark on a third while it takes their output, so that neither program's
-        // start (nor the sound device opening aside after it) delays its look at the other's.
-        if (cpus.size() >= 3) {
-            pin_to(cpus[cpus.size() - 3]);
-        } else if (cpus.size() >= 2) {
-            sched_setaffinity(0, sizeof all, &all);
-        }
+        processors.for_benchmark();
         pump_runs(
             runs, [](StartAndLeave& run) { return full_game_screen(run.terminal); },
             [](StartAndLeave& run, std::uint64_t taken_us) {
@@ -603,7 +629,7 @@ SoundStartResult run_sound_starts(const Settings& s) {
         pump_runs(
             runs, [](StartAndLeave& run) { return run.terminal.exited(); },
             [](StartAndLeave&, std::uint64_t) {}, std::chrono::seconds(5));
-        if (cpus.size() >= 3) sched_setaffinity(0, sizeof all, &all);
+        processors.release();
         for (StartAndLeave* run : runs) {
             for (int row = 0; row < run->terminal.rows(); ++row) {
                 std::string text = run->terminal.row_text(row);
