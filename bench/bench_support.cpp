@@ -18,24 +18,36 @@ std::uint64_t now_us() {
     return host::monotonic_us();
 }
 
-std::optional<double> cpu_ns(pid_t pid) {
+namespace {
+
+// The sum, over every thread of a process, of the number after the ':' of the line that begins
+// with `name` in the thread's file `file` (/proc/PID/task/TID/FILE); nothing when no thread
+// has that line.
+std::optional<double> sum_over_threads(pid_t pid, const char* file, const char* name) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total_ms = 0;
+    double total = 0;
     bool any = false;
     if (DIR* d = opendir(tasks.c_str())) {
         while (const dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
-            std::ifstream in(tasks + "/" + e->d_name + "/sched");
+            std::ifstream in(tasks + "/" + e->d_name + "/" + file);
             std::string line;
             while (std::getline(in, line)) {
-                if (line.rfind("se.sum_exec_runtime", 0) != 0) continue;
-                total_ms += std::stod(line.substr(line.find(':') + 1));
+                if (line.rfind(name, 0) != 0) continue;
+                total += std::stod(line.substr(line.find(':') + 1));
                 any = true;
             }
         }
         closedir(d);
     }
-    if (any) return total_ms * 1e6;
+    if (!any) return std::nullopt;
+    return total;
+}
+
+}  // namespace
+
+std::optional<double> cpu_ns(pid_t pid) {
+    if (const auto ms = sum_over_threads(pid, "sched", "se.sum_exec_runtime")) return *ms * 1e6;
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat;
     std::getline(in, stat);
@@ -53,24 +65,9 @@ std::optional<double> cpu_ns(pid_t pid) {
 }
 
 std::optional<std::uint64_t> voluntary_switches(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::uint64_t total = 0;
-    bool any = false;
-    if (DIR* d = opendir(tasks.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream in(tasks + "/" + e->d_name + "/status");
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.rfind("voluntary_ctxt_switches:", 0) != 0) continue;
-                total += std::stoull(line.substr(line.find(':') + 1));
-                any = true;
-            }
-        }
-        closedir(d);
-    }
-    if (!any) return std::nullopt;
-    return total;
+    const auto n = sum_over_threads(pid, "status", "voluntary_ctxt_switches:");
+    if (!n) return std::nullopt;
+    return static_cast<std::uint64_t>(*n);
 }
 
 double percentile(std::vector<double> v, double p) {

@@ -303,13 +303,8 @@ void PtyTerminal::resize(int columns, int rows) {
 }
 
 void PtyTerminal::drain() {
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        output_bytes_ += static_cast<std::uint64_t>(n);
-        vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-    }
+    const std::string bytes = read_output();
+    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 std::string PtyTerminal::read_output() {
@@ -446,14 +441,9 @@ int PtyTerminal::cursor_row() const {
 bool PtyTerminal::wait_recording(const std::function<bool()>& done, std::string& bytes,
                                  std::chrono::milliseconds timeout) {
     const auto take = [&] {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            output_bytes_ += static_cast<std::uint64_t>(n);
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-        }
+        const std::string taken = read_output();
+        bytes += taken;
+        if (!taken.empty()) vterm_input_write(vt_, taken.data(), taken.size());
     };
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
