@@ -102,10 +102,11 @@ cfn = None
 pending_call = None
 
 
-def name_of(spec):
-    m = re.match(r"\((\d+)\)(?: (.*))?", spec)
+def name_of(field):
+    # callgrind compresses names: "(7) name" the first time, "(7)" after that.
+    m = re.match(r"\((\d+)\)(?: (.*))?", field)
     if not m:
-        return spec
+        return field
     if m.group(2) is not None:
         names[m.group(1)] = m.group(2)
     return names[m.group(1)]
