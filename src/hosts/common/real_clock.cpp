@@ -33,10 +33,6 @@ pc::LocalTime local_time_before(std::uint64_t back_us) {
     return at;
 }
 
-pc::LocalTime local_time_now() {
-    return local_time_before(0);
-}
-
 std::uint64_t next_hundredth_us() {
     constexpr long HUNDREDTH_NS = 10'000'000;
     timespec t{};

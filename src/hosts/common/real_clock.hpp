@@ -9,18 +9,16 @@
 namespace nb::host {
 
 std::uint64_t monotonic_us();
-pc::LocalTime local_time_now();
-// The local date and time back_us ago.
+// The local date and time back_us ago (0: now).
 pc::LocalTime local_time_before(std::uint64_t back_us);
 // The monotonic time (µs) at which the time of day next moves on by a hundredth: the earliest
-// moment a reading of local_time_now() can differ from one taken now.
+// moment a reading of the local time can differ from one taken now.
 std::uint64_t next_hundredth_us();
 
 // The session's clock in play.
 class RealClock : public SessionClock {
   public:
     std::uint64_t now_us() override { return monotonic_us(); }
-    pc::LocalTime local_time() override { return local_time_now(); }
     pc::LocalTime local_time_before(std::uint64_t back_us) override {
         return host::local_time_before(back_us);
     }

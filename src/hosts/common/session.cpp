@@ -26,7 +26,7 @@ pc::LocalTime Session::local_time() {
         at = std::clamp(*press_read_us_, std::min(last_reading_us_, now), now);
         press_read_us_.reset();
     }
-    const pc::LocalTime time = at == now ? clock_.local_time() : clock_.local_time_before(now - at);
+    const pc::LocalTime time = clock_.local_time_before(now - at);
     last_reading_us_ = at;
     last_taken_us_ = now;
     if (trace_.on()) trace_.clock_read(at, time, machine_.keyboard().flushes());

@@ -83,8 +83,7 @@ class SessionClock {
   public:
     virtual ~SessionClock() = default;
     virtual std::uint64_t now_us() = 0;  // monotonic
-    virtual pc::LocalTime local_time() = 0;
-    // The local date and time back_us ago.
+    // The local date and time back_us ago (0: now).
     virtual pc::LocalTime local_time_before(std::uint64_t back_us) = 0;
     // The monotonic time at which the time of day next moves on by a hundredth.
     virtual std::uint64_t next_hundredth_us() = 0;

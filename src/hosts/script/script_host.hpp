@@ -96,7 +96,6 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
 
     // SessionClock
     std::uint64_t now_us() override { return now_us_; }
-    pc::LocalTime local_time() override { return local_time_before(0); }
     pc::LocalTime local_time_before(std::uint64_t back_us) override;
     std::uint64_t next_hundredth_us() override;
 
