@@ -93,7 +93,7 @@ var nbPage = (function () {
 
   // ---- the picture: 720 x 400, its changed rectangles copied from the program's memory at the
   // next animation frame, all that changed meanwhile together; shown at 4:3, crisp, as large as
-  // the window allows (whole multiples of 720 x 540 device pixels where one fits).
+  // the window allows (the fitting rule of fit_picture, in device pixels).
   const WIDTH = 720;
   const HEIGHT = 400;
   let pixels = 0;

@@ -9,7 +9,7 @@ namespace {
 using host::CellPosition;
 using host::Rect;
 
-TEST(PictureLayout, FitsWholeMultiplesOrTheLargestFourToThree) {
+TEST(PictureLayout, FitsWholeMultiplesWhereTheyFillMostElseTheLargestFourToThree) {
     struct Case {
         const char* name;
         int width;
@@ -20,7 +20,14 @@ TEST(PictureLayout, FitsWholeMultiplesOrTheLargestFourToThree) {
         {"nominal", 720, 540, {0, 0, 720, 540}},
         {"twice", 1440, 1080, {0, 0, 1440, 1080}},
         {"full HD: twice, pillarboxed", 1920, 1080, {240, 0, 1440, 1080}},
-        {"just under twice: once, centred", 1439, 1079, {359, 269, 720, 540}},
+        {"just under twice: the largest 4:3", 1439, 1079, {0, 0, 1438, 1079}},
+        {"a tenth short of twice: still the largest 4:3", 1440, 974, {71, 0, 1298, 974}},
+        {"twice fills 9/10: twice", 1600, 1080, {80, 0, 1440, 1080}},
+        {"1024 x 768: the largest 4:3", 1024, 768, {0, 0, 1024, 768}},
+        {"1366 x 768: the largest 4:3, pillarboxed", 1366, 768, {171, 0, 1024, 768}},
+        {"1366 x 657 page: the largest 4:3", 1366, 657, {245, 0, 876, 657}},
+        {"phone portrait 1170 x 2532: the full width", 1170, 2532, {0, 827, 1170, 877}},
+        {"once fills 9/10: once", 760, 560, {20, 10, 720, 540}},
         {"taller than 4:3, no multiple: letterboxed", 640, 600, {0, 60, 640, 480}},
         {"wider than 4:3, no multiple: pillarboxed", 700, 300, {150, 0, 400, 300}},
         {"tiny", 4, 3, {0, 0, 4, 3}},

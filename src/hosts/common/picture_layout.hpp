@@ -10,9 +10,15 @@ namespace nb::host {
 inline constexpr int NOMINAL_WIDTH = PICTURE_WIDTH;           // 720
 inline constexpr int NOMINAL_HEIGHT = PICTURE_WIDTH * 3 / 4;  // 540
 
-// The destination of the picture in an output of width x height pixels: a whole multiple of
-// 720 x 540 where one fits, otherwise the largest 4:3 rectangle, centred. Empty for an empty
-// output.
+// A whole multiple of 720 x 540 is used when it is at least 9/10 as wide as the largest 4:3
+// rectangle the output holds.
+inline constexpr int WHOLE_MULTIPLE_SHARE_NUMERATOR = 9;
+inline constexpr int WHOLE_MULTIPLE_SHARE_DENOMINATOR = 10;
+
+// The destination of the picture in an output of width x height pixels, centred: the largest
+// whole multiple of 720 x 540 that fits where it fills most of the space (see above), otherwise
+// the largest 4:3 rectangle, drawn nearest-neighbour. The one fitting rule of the window and the
+// page. Empty for an empty output.
 Rect fit_picture(int width, int height);
 
 // A cell of the PC screen, 0-based.
