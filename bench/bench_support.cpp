@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "hosts/common/real_clock.hpp"
+#include "session/real_clock.hpp"
 
 namespace nb::bench {
 

@@ -12,8 +12,8 @@ set(NUMBLITZ_APP_ID io.github.numblitz)
 set(NUMBLITZ_GENERATED_DATA ${CMAKE_BINARY_DIR}/data)
 
 # Debian keeps manual pages gzipped (-n: no name or time stamp, so the same page gives the same
-# bytes); the terminal host installs the page as written, and this rule runs after it.
-if(TARGET numblitz_terminal_host)
+# bytes); the page is installed as written with the program, and this rule runs after it.
+if(TARGET numblitz)
   install(CODE [[
     set(page "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/man/man6/numblitz.6")
     execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE gzip_result)
@@ -71,14 +71,11 @@ if(TARGET numblitz_icon)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps)
 endif()
 
-# SDL2 is loaded with dlopen when a sound device or a window is wanted (the window host is built
-# only beside SDL sound), so it is recommended, not depended on.
+# SDL2 is loaded with dlopen when a sound device or a window is wanted, so it is recommended, not
+# depended on.
 set(NUMBLITZ_LOADS_SDL2 OFF)
-if(TARGET numblitz_audio_host)
-  get_target_property(audio_definitions numblitz_audio_host INTERFACE_COMPILE_DEFINITIONS)
-  if("NUMBLITZ_HAVE_SDL_AUDIO=1" IN_LIST audio_definitions)
-    set(NUMBLITZ_LOADS_SDL2 ON)
-  endif()
+if(TARGET numblitz_sdl)
+  set(NUMBLITZ_LOADS_SDL2 ON)
 endif()
 
 # What the package check must find beyond the fixed files, as this build decides it.

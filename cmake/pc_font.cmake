@@ -18,7 +18,7 @@ add_custom_command(
   DEPENDS ${NUMBLITZ_PC_FONT} ${CMAKE_CURRENT_LIST_DIR}/psf_to_cpp.cmake
   COMMENT "Converting the screen font ${NUMBLITZ_PC_FONT}"
   VERBATIM)
-target_sources(numblitz_host_common PRIVATE ${NUMBLITZ_PC_FONT_CPP})
+target_sources(numblitz_picture PRIVATE ${NUMBLITZ_PC_FONT_CPP})
 # The package's copyright file then names the font and its licence.
 if(NUMBLITZ_PC_FONT MATCHES "default8x16")
   set_property(GLOBAL APPEND PROPERTY NUMBLITZ_CONSOLE_DATA_FONTS default8x16)

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/cp437.hpp"
 #include "hosts/script/script_host.hpp"
 #include "support/screen.hpp"
+#include "text/cp437.hpp"
 
 namespace nb {
 namespace {

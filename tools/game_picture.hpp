@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/text_picture.hpp"
+#include "picture/text_picture.hpp"
 
 namespace nb::tools {
 

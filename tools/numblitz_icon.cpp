@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game_picture.hpp"
-#include "hosts/common/picture_layout.hpp"
+#include "picture/picture_layout.hpp"
 #include "png_file.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // change, one changed cell, and a blink phase change on a screen full of blinking characters.
 #include <benchmark/benchmark.h>
 
-#include "hosts/common/text_picture.hpp"
+#include "picture/text_picture.hpp"
 
 namespace {
 

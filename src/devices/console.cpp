@@ -100,6 +100,10 @@ pc::Machine& machine() {
     return *bound_machine;
 }
 
+void process_end() {
+    bound_machine->stop();
+}
+
 void halt(int exit_code) {
     throw ProgramStop{exit_code};
 }

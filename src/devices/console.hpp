@@ -24,6 +24,8 @@ struct ProgramStop {
     int exit_code = 0;
 };
 [[noreturn]] void halt(int exit_code);
+// The process has ended: the PC hands over to its host a last time.
+void process_end();
 
 // Takes the colours of the screen cell under the cursor as the start colours and the whole
 // screen as the active window. Runs once, before the program's first step.

@@ -8,7 +8,6 @@
 #include "devices/console.hpp"
 #include "devices/mouse_video.hpp"
 #include "game/turns.hpp"
-#include "pc/machine.hpp"
 #include "run/banner.hpp"
 #include "run/command_line.hpp"
 
@@ -100,7 +99,7 @@ int run_program(pc::Machine& pc, std::vector<Text> arguments) {
     } catch (const ProgramStop& stop) {
         exit_code = stop.exit_code;
     }
-    pc.stop();
+    process_end();
     return exit_code;
 }
 

@@ -16,7 +16,7 @@
 #include "sound_measure.hpp"
 #if NUMBLITZ_HAVE_SDL_AUDIO
 #include "hosts/audio/sdl_speaker.hpp"
-#include "hosts/common/real_clock.hpp"
+#include "session/real_clock.hpp"
 #endif
 
 namespace nb {

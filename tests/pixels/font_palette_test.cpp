@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "hosts/common/blink_timing.hpp"
-#include "hosts/common/cga_palette.hpp"
-#include "hosts/common/pixel_font.hpp"
+#include "picture/blink_timing.hpp"
+#include "picture/cga_palette.hpp"
+#include "picture/pixel_font.hpp"
 
 namespace nb {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/cga_palette.hpp"
-#include "hosts/common/pixel_font.hpp"
-#include "hosts/common/text_picture.hpp"
 #include "pc/machine.hpp"
+#include "picture/cga_palette.hpp"
+#include "picture/pixel_font.hpp"
+#include "picture/text_picture.hpp"
 
 namespace nb::test {
 

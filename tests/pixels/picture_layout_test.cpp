@@ -1,7 +1,7 @@
 // Where the picture stands in a host's output and which cell a point of the output is over.
 #include <gtest/gtest.h>
 
-#include "hosts/common/picture_layout.hpp"
+#include "picture/picture_layout.hpp"
 
 namespace nb {
 namespace {

@@ -4,7 +4,7 @@
 #include "devices/mouse_video.hpp"
 #include "game/chance.hpp"
 #include "game/turns.hpp"
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 #include "windows/window_table.hpp"
 
 namespace nb::test {

@@ -1,6 +1,6 @@
 #include "support/screen.hpp"
 
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::test {
 

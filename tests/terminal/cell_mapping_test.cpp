@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::host {
 namespace {

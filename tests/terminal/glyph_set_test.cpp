@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/common/cp437.hpp"
-#include "hosts/terminal/host_options.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::host {
 namespace {
@@ -71,12 +70,6 @@ TEST(GlyphSet, TheWriterEntersAndLeavesTheLineDrawingSet) {
     u.put(out, U'╔');
     u.finish(out);
     EXPECT_EQ(out, "╔");
-}
-
-TEST(GlyphSet, Utf8CanBeAskedFor) {
-    EXPECT_TRUE(parse_host_options({"--utf8"}).utf8);
-    EXPECT_FALSE(parse_host_options({}).utf8);
-    EXPECT_TRUE(parse_host_options({"--utf8"}).program_arguments.empty());
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game_picture.hpp"
-#include "hosts/common/cp437.hpp"
 #include "pty_terminal.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::test {
 namespace {

@@ -111,21 +111,20 @@ TEST(PlainLines, ColoursEndBeforeEveryLineEnd) {
     EXPECT_EQ(out, "\r<0><f11><g0>y<0>\r\n<0><f11><g0>n<0>");
 }
 
-TEST(PlainLines, ScreenAsText) {
+TEST(PlainLines, ScreenAsTerminalLines) {
     pc::VideoAdapter v;
     v.set_mode(pc::MODE_80X25_COLOUR);
     const std::string hello = "Hi \x1b";
     for (std::size_t i = 0; i < hello.size(); ++i) {
         v.set_cell(static_cast<int>(i), 1, pc::Cell{static_cast<std::uint8_t>(hello[i]), 0x0E});
     }
-    EXPECT_EQ(screen_lines(v, nullptr, 0x07, false), "\nHi ←\n");
     const TermCaps caps = test_caps();
-    EXPECT_EQ(screen_lines(v, &caps, 0x07, false), "\r\n<0><f11><g0>Hi ←<0>\r\n");
+    EXPECT_EQ(screen_lines(v, caps, 0x07, false), "\r\n<0><f11><g0>Hi ←<0>\r\n");
 
     v.set_mode(pc::MODE_40X25_COLOUR);
     v.set_cell(0, 0, pc::Cell{0xC9, 0x07});
     v.set_cell(1, 0, pc::Cell{'7', 0x07});
-    EXPECT_EQ(screen_lines(v, nullptr, 0x07, true), " ╔7\n");
+    EXPECT_EQ(screen_lines(v, caps, 0x07, true), "<0> ╔7\r\n");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::test {
 

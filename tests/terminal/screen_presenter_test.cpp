@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "hosts/common/cp437.hpp"
 #include "hosts/terminal/terminfo.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "hosts/common/timing_trace.hpp"
+#include "session/timing_trace.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "hosts/common/bench_knobs.hpp"
+#include "session/bench_knobs.hpp"
 
 namespace nb::host {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "hosts/audio/sdl_library.hpp"
+#include "sdl/sdl_library.hpp"
 
 namespace nb::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/real_clock.hpp"
 #include "hosts/window/window_host.hpp"
 #include "pc/registers.hpp"
+#include "session/real_clock.hpp"
 #include "window/sdl_fixture.hpp"
 
 namespace nb::test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/pixel_font.hpp"
 #include "hosts/window/game_window.hpp"
+#include "picture/pixel_font.hpp"
 #include "pixels/picture_fixture.hpp"
 #include "window/sdl_fixture.hpp"
 

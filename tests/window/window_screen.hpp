@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "hosts/common/picture_layout.hpp"
-#include "hosts/common/pixel_font.hpp"
+#include "picture/picture_layout.hpp"
+#include "picture/pixel_font.hpp"
 #include "x_display.hpp"
 
 namespace nb::test {

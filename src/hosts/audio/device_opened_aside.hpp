@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/speaker_output.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::host {
 

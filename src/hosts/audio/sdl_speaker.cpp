@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "hosts/audio/sdl_library.hpp"
-#include "hosts/common/real_clock.hpp"
+#include "sdl/sdl_library.hpp"
+#include "session/real_clock.hpp"
 
 namespace nb::host {
 

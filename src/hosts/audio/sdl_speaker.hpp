@@ -8,7 +8,7 @@
 
 #include "hosts/audio/device_timeline.hpp"
 #include "hosts/audio/square_wave.hpp"
-#include "hosts/common/speaker_output.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::host {
 

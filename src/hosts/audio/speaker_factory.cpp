@@ -4,8 +4,8 @@
 #include "hosts/audio/plain_outputs.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #if NUMBLITZ_HAVE_SDL_AUDIO
-#include "hosts/audio/sdl_library.hpp"
 #include "hosts/audio/sdl_speaker.hpp"
+#include "sdl/sdl_library.hpp"
 #endif
 
 namespace nb::host {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/common/speaker_output.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::host {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "hosts/common/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace nb::host {
 

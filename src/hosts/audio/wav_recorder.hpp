@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hosts/audio/square_wave.hpp"
-#include "hosts/common/speaker_output.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::host {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/text.hpp"
-#include "hosts/common/session.hpp"
-#include "hosts/common/speaker_output.hpp"
 #include "pc/machine.hpp"
+#include "run/lifecycle.hpp"
+#include "session/session.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::host {
 

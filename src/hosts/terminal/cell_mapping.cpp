@@ -4,7 +4,7 @@
 #include <tuple>
 #include <utility>
 
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::host {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::host {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <limits>
 
-#include "hosts/common/cp437.hpp"
-#include "hosts/common/utf8.hpp"
+#include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
 namespace nb::host {
 

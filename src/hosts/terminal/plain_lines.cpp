@@ -1,17 +1,10 @@
 #include "hosts/terminal/plain_lines.hpp"
 
-#include "hosts/common/cp437.hpp"
 #include "hosts/terminal/cell_mapping.hpp"
+#include "text/cp437.hpp"
+#include "text/screen_text.hpp"
 
 namespace nb::host {
-
-namespace {
-
-bool blank(std::uint8_t code) {
-    return code == 0 || code == ' ' || code == 0xFF;
-}
-
-}  // namespace
 
 PlainLines::PlainLines(const TermCaps& caps, std::uint8_t start_attr, int terminal_columns)
     : caps_(caps),
@@ -135,21 +128,20 @@ void PlainLines::finish(std::string& out) {
     attr_default_ = true;
 }
 
-std::string screen_lines(const pc::VideoAdapter& video, const TermCaps* caps,
+std::string screen_lines(const pc::VideoAdapter& video, const TermCaps& caps,
                          std::uint8_t start_attr, bool doubled) {
     int last_row = -1;
     for (int r = 0; r < video.rows(); ++r) {
         for (int c = 0; c < video.columns(); ++c) {
-            if (!blank(video.cell(c, r).ch)) last_row = r;
+            if (!blank_code(video.cell(c, r).ch)) last_row = r;
         }
     }
-    TermCaps utf8_text;  // without a terminal: UTF-8, no colours
-    GlyphWriter glyphs(caps != nullptr ? *caps : utf8_text);
+    GlyphWriter glyphs(caps);
     std::string out;
     for (int r = 0; r <= last_row; ++r) {
         int last_column = -1;
         for (int c = 0; c < video.columns(); ++c) {
-            if (!blank(video.cell(c, r).ch)) last_column = c;
+            if (!blank_code(video.cell(c, r).ch)) last_column = c;
         }
         // The doubled row ends where its last character stands.
         const std::vector<char32_t> wide =
@@ -164,25 +156,21 @@ std::string screen_lines(const pc::VideoAdapter& video, const TermCaps* caps,
         for (int x = 0; x < end; ++x) {
             const int c = doubled ? x / 2 : x;
             const pc::Cell cell = video.cell(c, r);
-            if (caps != nullptr && cell.attr != current_attr) {
+            if (cell.attr != current_attr) {
                 glyphs.finish(out);
                 out += cell.attr == start_attr
-                           ? caps->sgr0
-                           : caps->style(style_of(cell.attr, video.blink(), caps->depth));
+                           ? caps.sgr0
+                           : caps.style(style_of(cell.attr, video.blink(), caps.depth));
                 glyphs.forget();
                 current_attr = cell.attr;
                 styled = cell.attr != start_attr;
             }
             glyphs.put(out, doubled ? wide[static_cast<std::size_t>(x)] : single_glyph(cell.ch));
         }
-        if (caps != nullptr) {
-            glyphs.finish(out);
-            if (styled) out += caps->sgr0;
-            glyphs.forget();
-            out += "\r\n";
-        } else {
-            out += '\n';
-        }
+        glyphs.finish(out);
+        if (styled) out += caps.sgr0;
+        glyphs.forget();
+        out += "\r\n";
     }
     return out;
 }

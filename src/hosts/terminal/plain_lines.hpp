@@ -58,11 +58,11 @@ class PlainLines {
     bool attr_default_ = true;
 };
 
-// The PC's screen as lines: rows from the top to the last one that shows a character, each up
-// to its last character, every cell as its glyph. With `caps`, colours as on the terminal (the
-// start attribute in default colours) and lines ended by CR LF; without, plain text ended by
-// LF. `doubled` draws the 40-column mode two columns to a cell.
-std::string screen_lines(const pc::VideoAdapter& video, const TermCaps* caps,
+// The PC's screen as terminal lines: rows from the top to the last one that shows a character,
+// each up to its last character, every cell as its glyph, colours as on the terminal (the start
+// attribute in default colours), lines ended by CR LF. `doubled` draws the 40-column mode two
+// columns to a cell. (The same as plain text: text/screen_text.hpp.)
+std::string screen_lines(const pc::VideoAdapter& video, const TermCaps& caps,
                          std::uint8_t start_attr, bool doubled);
 
 }  // namespace nb::host

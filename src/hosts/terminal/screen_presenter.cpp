@@ -14,8 +14,8 @@
 #include <span>
 #include <string>
 
-#include "hosts/common/cp437.hpp"
 #include "hosts/terminal/tty.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::host {
 

@@ -13,9 +13,9 @@
 #include <ctime>
 #include <limits>
 
-#include "hosts/common/real_clock.hpp"
 #include "hosts/terminal/tty.hpp"
 #include "run/lifecycle.hpp"
+#include "session/real_clock.hpp"
 
 namespace nb::host {
 
@@ -121,13 +121,13 @@ void TerminalHost::end(bool show_last_screen) {
         // terminal without an alternate screen was drawn over: it starts afresh at the top.
         if (show_last_screen) {
             if (caps_.exit_alternate.empty()) out += caps_.clear_screen;
-            out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
+            out += screen_lines(video, caps_, pc::ATTR_NORMAL, doubled);
         }
     } else if (full_screen_failed_ && show_last_screen) {
         // Appended one after the other: GCC 12 at -O3 warns falsely (-Wrestrict) about a
         // literal prefixed to a temporary string.
         out += '\r';
-        out += screen_lines(video, &caps_, pc::ATTR_NORMAL, doubled);
+        out += screen_lines(video, caps_, pc::ATTR_NORMAL, doubled);
     } else {
         plain_.finish(out);
     }

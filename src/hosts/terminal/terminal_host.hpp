@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "devices/text.hpp"
-#include "hosts/common/real_clock.hpp"
-#include "hosts/common/session.hpp"
-#include "hosts/common/speaker_output.hpp"
 #include "hosts/terminal/input_decoder.hpp"
 #include "hosts/terminal/plain_lines.hpp"
 #include "hosts/terminal/screen_presenter.hpp"
 #include "hosts/terminal/terminfo.hpp"
 #include "pc/machine.hpp"
+#include "run/lifecycle.hpp"
+#include "session/real_clock.hpp"
+#include "session/session.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::host {
 

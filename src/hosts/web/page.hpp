@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "hosts/common/text_picture.hpp"
+#include "picture/text_picture.hpp"
 
 namespace nb::web {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::web {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/text.hpp"
+#include "run/lifecycle.hpp"
 
 namespace nb::web {
 

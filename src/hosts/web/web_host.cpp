@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "hosts/common/blink_timing.hpp"
-#include "hosts/common/cp437.hpp"
-#include "hosts/common/picture_layout.hpp"
+#include "picture/blink_timing.hpp"
+#include "picture/picture_layout.hpp"
 #include "run/lifecycle.hpp"
+#include "text/screen_text.hpp"
 
 namespace nb::web {
 
@@ -28,25 +28,6 @@ std::uint16_t button_bit(int page_button) {
     }
 }
 
-// The host's own screen as plain lines: every row down to the cursor's or the last one with
-// something on it, trailing blanks dropped.
-std::string console_text(const pc::VideoAdapter& video) {
-    std::vector<std::string> lines;
-    std::size_t used = static_cast<std::size_t>(video.cursor_row()) + 1;
-    for (int r = 0; r < video.rows(); ++r) {
-        std::string line;
-        for (int c = 0; c < video.columns(); ++c) {
-            line.push_back(static_cast<char>(video.cell(c, r).ch));
-        }
-        line.erase(line.find_last_not_of(std::string(" \0", 2)) + 1);
-        if (!line.empty()) used = std::max(used, static_cast<std::size_t>(r) + 1);
-        lines.push_back(host::cp437_to_utf8(line));
-    }
-    std::string text;
-    for (std::size_t i = 0; i < used && i < lines.size(); ++i) text += lines[i] + "\n";
-    return text;
-}
-
 }  // namespace
 
 WebHost::WebHost()
@@ -54,15 +35,7 @@ WebHost::WebHost()
       page_clock_offset_us_(page_now_ms() * 1000.0 - static_cast<double>(clock_.now_us())) {}
 
 std::string WebHost::screen_text() const {
-    const pc::VideoAdapter& video = session_.pc().video();
-    std::string text;
-    for (int r = 0; r < video.rows(); ++r) {
-        for (int c = 0; c < video.columns(); ++c) {
-            host::append_utf8(text, host::cp437_to_unicode(video.cell(c, r).ch));
-        }
-        text += '\n';
-    }
-    return text;
+    return host::screen_text(session_.pc().video(), host::ScreenTextForm::grid);
 }
 
 void WebHost::convert(const PageEvent& event, std::vector<SessionInput>& out) {
@@ -169,7 +142,7 @@ void WebHost::present(pc::Machine& pc) {
     const pc::VideoAdapter& video = pc.video();
     if (pc.host_screen_showing()) {
         if (!console_shown_ || video.generation() != shown_generation_) {
-            show_console_text(console_text(video));
+            show_console_text(host::screen_text(video, host::ScreenTextForm::console));
             shown_generation_ = video.generation();
         }
         console_shown_ = true;

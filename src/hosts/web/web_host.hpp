@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "devices/text.hpp"
-#include "hosts/common/real_clock.hpp"
-#include "hosts/common/session.hpp"
-#include "hosts/common/text_picture.hpp"
 #include "hosts/web/page.hpp"
 #include "hosts/web/web_speaker.hpp"
 #include "pc/machine.hpp"
+#include "picture/text_picture.hpp"
+#include "run/lifecycle.hpp"
+#include "session/real_clock.hpp"
+#include "session/session.hpp"
 
 namespace nb::web {
 

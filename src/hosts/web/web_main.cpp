@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/picture_layout.hpp"
 #include "hosts/web/page_address.hpp"
 #include "hosts/web/page_keys.hpp"
 #include "hosts/web/web_host.hpp"
+#include "picture/picture_layout.hpp"
 
 namespace {
 

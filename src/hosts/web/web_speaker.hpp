@@ -3,8 +3,8 @@
 // played; their time passes all the same.
 #pragma once
 
-#include "hosts/common/speaker_output.hpp"
 #include "hosts/web/tone_schedule.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::web {
 

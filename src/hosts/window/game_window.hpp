@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/audio/sdl_library.hpp"
-#include "hosts/common/picture_layout.hpp"
-#include "hosts/common/text_picture.hpp"
 #include "hosts/window/picture_scaler.hpp"
+#include "picture/picture_layout.hpp"
+#include "picture/text_picture.hpp"
+#include "sdl/sdl_library.hpp"
 
 namespace nb::host {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "hosts/common/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace nb::host {
 

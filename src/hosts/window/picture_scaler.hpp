@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/common/text_picture.hpp"
+#include "picture/text_picture.hpp"
 
 namespace nb::host {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "hosts/common/blink_timing.hpp"
-#include "hosts/terminal/plain_lines.hpp"
 #include "hosts/window/key_map.hpp"
+#include "picture/blink_timing.hpp"
 #include "run/lifecycle.hpp"
+#include "text/screen_text.hpp"
 
 namespace nb::host {
 
@@ -104,7 +104,7 @@ int WindowHost::run(std::vector<Text> arguments, std::string& report, std::strin
         error = "cannot open the window: " + open_error_;
         return NO_WINDOW_EXIT;
     }
-    if (stopped_by_program) report = screen_lines(pc().video(), nullptr, pc::ATTR_NORMAL, false);
+    if (stopped_by_program) report = screen_text(pc().video(), ScreenTextForm::report);
     return exit_code;
 }
 

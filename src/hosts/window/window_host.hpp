@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "devices/text.hpp"
-#include "hosts/audio/sdl_library.hpp"
-#include "hosts/common/real_clock.hpp"
-#include "hosts/common/session.hpp"
-#include "hosts/common/speaker_output.hpp"
-#include "hosts/common/text_picture.hpp"
 #include "hosts/window/game_window.hpp"
 #include "pc/machine.hpp"
+#include "picture/text_picture.hpp"
+#include "run/lifecycle.hpp"
+#include "sdl/sdl_library.hpp"
+#include "session/real_clock.hpp"
+#include "session/session.hpp"
+#include "session/speaker_output.hpp"
 
 namespace nb::host {
 

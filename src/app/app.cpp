@@ -1,0 +1,53 @@
+#include "app/app.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/front_ends.hpp"
+#include "app/options.hpp"
+#include "run/banner.hpp"
+#include "text/cp437.hpp"
+
+namespace nb::app {
+
+namespace {
+
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& raw_arguments) {
+    const host::HostOptions options = host::parse_host_options(raw_arguments);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "numblitz: %s\n", options.error.c_str());
+        return 2;
+    }
+    if (options.version) {
+        return write_standard_output(PROGRAM_NAME + " " + PROGRAM_VERSION + "\n", 0);
+    }
+    // Arguments are shown as typed where code page 437 has their characters, and as its stand-in
+    // character elsewhere.
+    std::vector<Text> arguments;
+    for (const std::string& a : options.program_arguments) {
+        arguments.push_back(host::utf8_to_cp437(a));
+    }
+
+    // The window when asked for, or when there is no terminal but a display (a start from the
+    // desktop); the terminal when standard input and output are one; otherwise plain text.
+    const bool terminal = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+    if (options.window || (!terminal && display_named() && window_built())) {
+        return run_in_window(options, std::move(arguments));
+    }
+    if (terminal && terminal_built()) return run_in_terminal(options, std::move(arguments));
+    return run_plain(options, std::move(arguments));
+}
+
+}  // namespace nb::app

@@ -1,0 +1,68 @@
+// What every front end's start shares: standard output and the speaker's output.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/front_ends.hpp"
+#include "hosts/audio/device_opened_aside.hpp"
+#include "hosts/audio/speaker_factory.hpp"
+#include "hosts/audio/wav_recorder.hpp"
+#include "hosts/plain/plain_host.hpp"
+#include "text/utf8.hpp"
+
+namespace nb::app {
+
+int write_standard_output(const std::string& text, int exit_code) {
+    errno = 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) {
+        const int error = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "numblitz: cannot write standard output: %s\n", std::strerror(error));
+        return 1;
+    }
+    return exit_code;
+}
+
+bool open_sound(const host::HostOptions& options, Sound& sound) {
+    std::string error;
+    const host::WavRecorder* recording = nullptr;
+    const host::DeviceOpenedAside* device = nullptr;
+    sound.output =
+        host::open_speaker_output(options.sound, options.record_sound, error, &recording, &device);
+    if (!error.empty()) std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+    if (recording != nullptr) sound.recording_error = [recording] { return recording->error(); };
+    if (device != nullptr) sound.device_error = [device] { return device->why_not(); };
+    return sound.output != nullptr || options.record_sound.empty();
+}
+
+int report_no_sound(const host::HostOptions& options, const Sound& sound, int exit_code) {
+    // The reason is the sound library's text, shown escaped. Without --sound a missing device
+    // is silent.
+    if (!options.sound_asked) return exit_code;
+    const std::string why_not = sound.device_error();
+    if (why_not.empty()) return exit_code;
+    std::fprintf(stderr, "numblitz: no sound: %s\n", host::printable(why_not).c_str());
+    return exit_code == 0 ? 1 : exit_code;
+}
+
+int report_recording(const Sound& sound, int exit_code) {
+    const std::string error = sound.recording_error();
+    if (error.empty()) return exit_code;
+    std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+    return exit_code == 0 ? 1 : exit_code;
+}
+
+int run_plain(const host::HostOptions& options, std::vector<Text> arguments) {
+    host::PlainHost plain;
+    if (options.free_memory) plain.pc().set_largest_free_block(*options.free_memory);
+    int exit_code = 0;
+    std::string text;
+    if (!plain.run(std::move(arguments), exit_code, text)) {
+        std::fputs("numblitz: the game needs a terminal as standard input and output\n", stderr);
+        return 1;
+    }
+    return write_standard_output(text, exit_code);
+}
+
+}  // namespace nb::app

@@ -1,0 +1,41 @@
+// The game in the terminal it was started from.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/front_ends.hpp"
+#include "hosts/terminal/locale_choice.hpp"
+#include "hosts/terminal/terminal_host.hpp"
+#include "text/utf8.hpp"
+
+namespace nb::app {
+
+bool terminal_built() {
+    return true;
+}
+
+int run_in_terminal(const host::HostOptions& options, std::vector<Text> arguments) {
+    host::choose_terminal_locale(options.utf8);
+    Sound sound;
+    if (!open_sound(options, sound)) return 1;
+    const char* term_variable = std::getenv("TERM");
+    const std::string term = term_variable == nullptr ? "" : term_variable;
+    host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term, sound.output.get());
+    if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
+    int exit_code = host.run(std::move(arguments));
+    exit_code = report_no_sound(options, sound, exit_code);
+    // Without its entry the terminal is taken for one that can neither place the cursor nor
+    // report the mouse, so the game stops at once; this says why.
+    if (term.empty()) {
+        std::fputs("numblitz: TERM is not set; set it to the terminal's type to play\n", stderr);
+    } else if (!host.terminal_known()) {
+        std::fprintf(stderr,
+                     "numblitz: terminfo does not know TERM \"%s\"; set TERM to the terminal's "
+                     "type to play\n",
+                     host::printable(term).c_str());
+    }
+    return report_recording(sound, exit_code);
+}
+
+}  // namespace nb::app

@@ -1,0 +1,37 @@
+// The game in a desktop window; the reports and the farewell go to standard output.
+#include <cstdio>
+
+#include "app/front_ends.hpp"
+#include "hosts/window/window_host.hpp"
+
+namespace nb::app {
+
+bool window_built() {
+    return true;
+}
+
+int run_in_window(const host::HostOptions& options, std::vector<Text> arguments) {
+    std::string error;
+    const host::SdlLibrary* sdl = host::sdl_library(error);
+    if (sdl == nullptr) {
+        std::fprintf(stderr, "numblitz: the window needs SDL2: %s\n", error.c_str());
+        return 1;
+    }
+    Sound sound;
+    if (!open_sound(options, sound)) return 1;
+    host::WindowOptions window;
+    window.full_screen = options.full_screen;
+    host::WindowHost host(*sdl, window, sound.output.get());
+    if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
+    std::string report;
+    int exit_code = host.run(std::move(arguments), report, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+        return exit_code;
+    }
+    exit_code = write_standard_output(report, exit_code);
+    exit_code = report_no_sound(options, sound, exit_code);
+    return report_recording(sound, exit_code);
+}
+
+}  // namespace nb::app

@@ -1,0 +1,30 @@
+#include "picture/blink_timing.hpp"
+
+namespace nb::host {
+
+namespace {
+
+constexpr std::uint64_t US_PER_SECOND = 1'000'000;
+
+std::uint64_t frame_at(std::uint64_t time_us) {
+    return time_us / US_PER_SECOND * FRAMES_PER_SECOND +
+           time_us % US_PER_SECOND * FRAMES_PER_SECOND / US_PER_SECOND;
+}
+
+}  // namespace
+
+BlinkPhases blink_phases_at(std::uint64_t time_us) {
+    const std::uint64_t frame = frame_at(time_us);
+    return {frame / CHARACTER_FRAMES % 2 == 0, frame / CURSOR_FRAMES % 2 == 0};
+}
+
+std::uint64_t next_blink_change_us(std::uint64_t time_us) {
+    // The character phases change on cursor phase changes too, every 8 frames.
+    const std::uint64_t next_frame = (frame_at(time_us) / CURSOR_FRAMES + 1) * CURSOR_FRAMES;
+    const std::uint64_t seconds = next_frame / FRAMES_PER_SECOND;
+    const std::uint64_t rest = next_frame % FRAMES_PER_SECOND;
+    return seconds * US_PER_SECOND +
+           (rest * US_PER_SECOND + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND;
+}
+
+}  // namespace nb::host

@@ -1,0 +1,35 @@
+// Where the 720 x 400 picture goes in a host's output, and which PC cell a point of the output
+// is over. The picture shows at 4:3 like the PC's monitor (720 x 540 at its nominal size, its
+// pixels 1.35 times as tall as wide), crisp and centred on black.
+#pragma once
+
+#include "picture/text_picture.hpp"
+
+namespace nb::host {
+
+inline constexpr int NOMINAL_WIDTH = PICTURE_WIDTH;           // 720
+inline constexpr int NOMINAL_HEIGHT = PICTURE_WIDTH * 3 / 4;  // 540
+
+// A whole multiple of 720 x 540 is used when it is at least 9/10 as wide as the largest 4:3
+// rectangle the output holds.
+inline constexpr int WHOLE_MULTIPLE_SHARE_NUMERATOR = 9;
+inline constexpr int WHOLE_MULTIPLE_SHARE_DENOMINATOR = 10;
+
+// The destination of the picture in an output of width x height pixels, centred: the largest
+// whole multiple of 720 x 540 that fits where it fills most of the space (see above), otherwise
+// the largest 4:3 rectangle, drawn nearest-neighbour. The one fitting rule of the window and the
+// page. Empty for an empty output.
+Rect fit_picture(int width, int height);
+
+// A cell of the PC screen, 0-based.
+struct CellPosition {
+    int column = 0;
+    int row = 0;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// The cell under output pixel (x, y) when the picture stands at `picture` with `columns`
+// columns (40 or 80) of 25 rows; points outside the picture give the nearest cell at its edge.
+CellPosition cell_at(const Rect& picture, int x, int y, int columns);
+
+}  // namespace nb::host

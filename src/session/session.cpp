@@ -1,0 +1,166 @@
+#include "session/session.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace nb::host {
+
+Session::Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker, BenchKnobs knobs)
+    : frontend_(frontend),
+      clock_(clock),
+      speaker_(speaker),
+      knobs_(std::move(knobs)),
+      trace_(knobs_.trace_path),
+      machine_(*this) {}
+
+void Session::finish() {
+    hand_on_speaker();
+    if (speaker_ != nullptr) speaker_->finish(clock_.now_us());
+}
+
+pc::LocalTime Session::local_time() {
+    const std::uint64_t now = clock_.now_us();
+    std::uint64_t at = now;
+    if (press_read_us_) {
+        // Never earlier than the reading before, nor later than now.
+        at = std::clamp(*press_read_us_, std::min(last_reading_us_, now), now);
+        press_read_us_.reset();
+    }
+    const pc::LocalTime time = clock_.local_time_before(now - at);
+    last_reading_us_ = at;
+    last_taken_us_ = now;
+    if (trace_.on()) trace_.clock_read(at, time, machine_.keyboard().flushes());
+    return time;
+}
+
+void Session::take_signals() {
+    const SessionSignals s = frontend_.take_signals();
+    if (s.end_exit_code >= 0) throw SessionEnd{s.end_exit_code};
+    if (s.break_key) machine_.request_break();
+}
+
+void Session::hand_on_speaker() {
+    std::vector<pc::SpeakerChange> changes = machine_.speaker().take_changes();
+    if (speaker_ != nullptr && !changes.empty()) speaker_->changes(changes, clock_.now_us());
+}
+
+void Session::present() {
+    frontend_.present(machine_);
+    for (unsigned bells = machine_.take_bells(); bells > 0; --bells) frontend_.ring_bell();
+}
+
+void Session::apply_mouse(const SessionInput& m, Looking looking) {
+    pc::MouseDriver& mouse = machine_.mouse();
+    if (!mouse.installed()) return;
+    if (m.column >= 0 && m.row >= 0) {
+        mouse.move_to_cell(m.column, m.row, machine_.video().columns());
+    }
+    switch (m.action) {
+        case SessionInput::Action::press:
+            held_ = static_cast<std::uint16_t>(held_ | m.button);
+            if (looking == Looking::polling) {
+                latched_ = static_cast<std::uint16_t>(latched_ | m.button);
+                latch_reads_ = mouse.reads();
+                if (m.read_us != 0) {
+                    // The earliest, if two come before the program reads the clock.
+                    press_read_us_ =
+                        press_read_us_ ? std::min(*press_read_us_, m.read_us) : m.read_us;
+                }
+                trace_.input_read(m.read_us);
+                trace_.press_decoded();
+            }
+            break;
+        case SessionInput::Action::release:
+            held_ =
+                m.button == 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(held_ & ~m.button);
+            break;
+        case SessionInput::Action::motion:
+            break;
+    }
+}
+
+void Session::apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys) {
+    for (const SessionInput& e : input) {
+        if (e.kind == SessionInput::Kind::mouse) {
+            apply_mouse(e, looking);
+        } else if (!discard_keys) {
+            machine_.keyboard().push(e.key);
+        }
+    }
+}
+
+void Session::wait_for_input(std::uint64_t until_us, Looking looking) {
+    input_.clear();
+    frontend_.wait_for_input(until_us, input_);
+    take_signals();
+    apply(input_, looking, false);
+}
+
+void Session::take_waiting_input(Looking looking, bool discard_keys) {
+    input_.clear();
+    frontend_.take_input(input_);
+    take_signals();
+    apply(input_, looking, discard_keys);
+}
+
+void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
+    // The program emptied its keyboard buffer: keys still on their way go too. Mouse input
+    // among them still moves the pointer and the buttons, but came while the program was busy.
+    if (pc.keyboard().flushes() != flushes_seen_) {
+        flushes_seen_ = pc.keyboard().flushes();
+        take_waiting_input(Looking::busy, true);
+    }
+    frontend_.begin_sync(pc, why);
+    take_signals();
+    hand_on_speaker();
+
+    // A press stays visible until the program has read the mouse once after it.
+    if (latched_ != 0 && pc.mouse().reads() > latch_reads_) latched_ = 0;
+
+    present();
+    if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && pc.video().columns() == 40) {
+        throw SessionEnd{0};
+    }
+    // The game's screen (the 40-column mode) is out: the speaker gets ready now, for the first
+    // notes seconds later. Not for the reports and the help (80 columns) nor the host's own
+    // screen: they play no notes (a report's beep is the console's bell, the front end's).
+    if (!speaker_prepared_ && !pc.host_screen_showing() && pc.video().columns() == 40) {
+        speaker_prepared_ = true;
+        if (speaker_ != nullptr) speaker_->prepare();
+    }
+    switch (why) {
+        case pc::SyncReason::poll:
+            // Input is taken at key checks only, where a pass ends: a mouse read follows the
+            // pass's clock reading, and a press taken there would be timed before it came. The
+            // wait lasts until the clock's next hundredth, when the time box can next change;
+            // input ends it at once, and the next pass reads the clock right after. A pass that
+            // has spent time in a delay (a buzz) or has keys to read does not wait at all.
+            if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
+                if (!knobs_.poll_wait || delayed_since_key_check_ || !pc.keyboard().empty()) {
+                    take_waiting_input(Looking::polling, false);
+                } else {
+                    wait_for_input(clock_.next_hundredth_us(), Looking::polling);
+                }
+                delayed_since_key_check_ = false;
+            }
+            break;
+        case pc::SyncReason::key_wait:
+            while (pc.keyboard().empty() && !pc.break_pending()) {
+                wait_for_input(Frontend::FOREVER, Looking::busy);
+                present();
+            }
+            break;
+        case pc::SyncReason::delay:
+            while (clock_.now_us() < deadline_us) wait_for_input(deadline_us, Looking::busy);
+            delayed_since_key_check_ = true;
+            break;
+        case pc::SyncReason::stop:
+            break;
+    }
+    pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));
+    if (why == pc::SyncReason::poll && pc.poll_source() == pc::Machine::PollSource::mouse) {
+        trace_.mouse_read();
+    }
+}
+
+}  // namespace nb::host

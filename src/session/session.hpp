@@ -1,0 +1,164 @@
+// The session: the emulated PC's host, written once for every front end (terminal, window, web
+// page, tests). It owns the rules a player relies on, whatever shows the screen:
+//
+// - what a press means: the PC's mouse driver reports the buttons as they are now. A press that
+//   comes while the program polls is seen by its next mouse read even if its release came with
+//   it (a short click is never lost); a press and release that both come while the program is
+//   busy elsewhere (a delay, a tune, a buzz, a key wait) are over before it looks; a button still
+//   held when the program reads the mouse is seen as held;
+// - when a press happened: the program's first reading of the time of day after a press it
+//   took while polling gives the time the front end read the press (the event's own time), not
+//   the moment the program got round to the reading, so waking and decoding add nothing to the
+//   player's time;
+// - what a keyboard flush discards: the keys still on their way from the front end go too;
+// - how long each kind of hand-over may wait: a key check waits for input until the clock's next
+//   hundredth (when the time box can next change), except right after a delay or while keys wait
+//   in the PC's buffer, so passes follow each other with no wait of their own;
+// - the speaker's changes handed on to a SpeakerOutput at every hand-over, and its prepare()
+//   once, right after the game's screen (the 40-column mode) is first presented, so a sound
+//   device opens while the player looks at it;
+// - the benchmarks' knobs and timing trace, off in play.
+//
+// A front end does only its own world's work: wait for input, turn it into PC keys and mouse
+// cells, show the screen, ring the bell, report signals and window events.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "pc/machine.hpp"
+#include "session/bench_knobs.hpp"
+#include "session/speaker_output.hpp"
+#include "session/timing_trace.hpp"
+
+namespace nb::host {
+
+// One piece of input in the PC's terms, as a front end decoded it.
+struct SessionInput {
+    enum class Kind : std::uint8_t { key, mouse };
+    enum class Action : std::uint8_t { press, release, motion };
+    Kind kind = Kind::key;
+    pc::KeyEntry key;  // key: a code page 437 code, or 0 and an extended key's scan code
+    Action action = Action::motion;
+    std::uint16_t button = 0;  // the driver's button bit; a release of 0: every button is up
+    int column = -1;           // the PC cell under the pointer, 0-based; -1: where it was
+    int row = -1;
+    std::uint64_t read_us = 0;  // when the front end read it, on the monotonic clock
+
+    static SessionInput of_key(pc::KeyEntry k, std::uint64_t at_us = 0) {
+        SessionInput e;
+        e.key = k;
+        e.read_us = at_us;
+        return e;
+    }
+    static SessionInput of_mouse(Action a, std::uint16_t button_bit, int column, int row,
+                                 std::uint64_t at_us = 0) {
+        SessionInput e;
+        e.kind = Kind::mouse;
+        e.action = a;
+        e.button = button_bit;
+        e.column = column;
+        e.row = row;
+        e.read_us = at_us;
+        return e;
+    }
+};
+
+// What a front end reports besides input: the break key, or the end of the session.
+struct SessionSignals {
+    bool break_key = false;
+    int end_exit_code = -1;  // >= 0: the session ends under the program with this exit code
+};
+
+// The session ends under the program (the terminal went away, the window was closed, the
+// process was told to stop): thrown out of a hand-over, caught where the front end runs it.
+struct SessionEnd {
+    int exit_code;
+};
+
+// The clocks the PC reads. The real one is in real_clock.hpp; tests have a fake one.
+class SessionClock {
+  public:
+    virtual ~SessionClock() = default;
+    virtual std::uint64_t now_us() = 0;  // monotonic
+    // The local date and time back_us ago (0: now).
+    virtual pc::LocalTime local_time_before(std::uint64_t back_us) = 0;
+    // The monotonic time at which the time of day next moves on by a hundredth.
+    virtual std::uint64_t next_hundredth_us() = 0;
+};
+
+class Frontend {
+  public:
+    static constexpr std::uint64_t FOREVER = std::numeric_limits<std::uint64_t>::max();
+    virtual ~Frontend() = default;
+
+    // Waits until input comes, a signal arrives or the monotonic clock reaches until_us (at
+    // once when it has), and appends what came. May throw SessionEnd.
+    virtual void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) = 0;
+    // Appends all input that has already come, without waiting.
+    virtual void take_input(std::vector<SessionInput>& out) = 0;
+    // Shows the PC's screen (or, while the host's own screen shows, what was written to it).
+    virtual void present(pc::Machine& pc) = 0;
+    virtual void ring_bell() = 0;
+    virtual SessionSignals take_signals() = 0;
+    // Each hand-over begins here, before the session looks at anything (tests step their clock).
+    virtual void begin_sync(pc::Machine& /*pc*/, pc::SyncReason /*why*/) {}
+};
+
+class Session : public pc::Host {
+  public:
+    // speaker may be null (no sound, no recording).
+    Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker,
+            BenchKnobs knobs = bench_knobs_from_environment());
+
+    pc::Machine& pc() { return machine_; }
+    const pc::Machine& pc() const { return machine_; }
+
+    // The run is over: the speaker falls silent, a recording is completed.
+    void finish();
+
+    // The monotonic time the program's last reading of the time of day stands for, and when it
+    // was taken: the same but for the reading just after a press (see local_time()).
+    std::uint64_t last_reading_us() const { return last_reading_us_; }
+    std::uint64_t last_taken_us() const { return last_taken_us_; }
+
+    // pc::Host
+    std::uint64_t now_us() override { return clock_.now_us(); }
+    pc::LocalTime local_time() override;
+    void sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) override;
+
+  private:
+    enum class Looking : std::uint8_t { polling, busy };
+    void take_signals();
+    void hand_on_speaker();
+    void present();
+    void wait_for_input(std::uint64_t until_us, Looking looking);
+    void take_waiting_input(Looking looking, bool discard_keys);
+    void apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys);
+    void apply_mouse(const SessionInput& m, Looking looking);
+
+    Frontend& frontend_;
+    SessionClock& clock_;
+    SpeakerOutput* speaker_;
+    BenchKnobs knobs_;
+    TimingTrace trace_;
+    pc::Machine machine_;
+    std::vector<SessionInput> input_;
+    std::uint64_t flushes_seen_ = 0;
+    bool speaker_prepared_ = false;
+    // The program spent time in a delay since its last key check: that pass has had its wait.
+    bool delayed_since_key_check_ = false;
+    // Buttons really down, and buttons pressed while the program polled that it has not yet
+    // read: a click shorter than a pass still shows once.
+    std::uint16_t held_ = 0;
+    std::uint16_t latched_ = 0;
+    std::uint64_t latch_reads_ = 0;
+    // When the front end read the press latched since the program last read the time of day.
+    std::optional<std::uint64_t> press_read_us_;
+    std::uint64_t last_reading_us_ = 0;
+    std::uint64_t last_taken_us_ = 0;
+};
+
+}  // namespace nb::host
