@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -134,6 +136,10 @@ struct BoundsCase {
     bool frame_passes;
     bool interior_passes;
 };
+// A failing case is named in the report.
+void PrintTo(const BoundsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Bounds : public ::testing::TestWithParam<BoundsCase> {};
 
@@ -218,6 +224,10 @@ struct WriteCase {
     std::vector<std::string> interior;
     std::int16_t line;
 };
+// A failing case is named in the report.
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Write : public ::testing::TestWithParam<WriteCase> {};
 
@@ -351,6 +361,10 @@ struct PromptCase {
     std::int16_t line;
     unsigned bells;
 };
+// A failing case is named in the report.
+void PrintTo(const PromptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Prompt : public ::testing::TestWithParam<PromptCase> {};
 

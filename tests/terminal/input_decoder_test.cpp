@@ -17,7 +17,7 @@ using A = MouseAction;
 using B = MouseButton;
 
 std::uint8_t sc(Scan s) {
-    return static_cast<std::uint8_t>(s);
+    return pc::key_entry(s)->scan;
 }
 E key(std::uint8_t code) {
     return E::of_key(code);

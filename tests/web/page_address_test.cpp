@@ -1,6 +1,8 @@
 // The page's address as the program's command line.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,10 @@ struct AddressCase {
     std::string_view search;  // location.search
     std::vector<nb::Text> arguments;
 };
+// A failing case is named in the report.
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const AddressCase ADDRESS_CASES[] = {
@@ -46,6 +52,6 @@ TEST_P(PageAddress, ArgumentsFromQuery) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, PageAddress, testing::ValuesIn(ADDRESS_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The page's key names as the PC's keyboard buffer gets them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string_view>
 
@@ -18,6 +20,10 @@ struct KeyCase {
     bool alt;
     std::optional<KeyEntry> entry;
 };
+// A failing case is named in the report.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const KeyCase KEY_CASES[] = {
@@ -52,8 +58,9 @@ const KeyCase KEY_CASES[] = {
     {"alt_m",                 "m",           "KeyM",        false, true,  KeyEntry{0x00, 0x32}},
     {"alt_takes_the_key",     "\xC3\xA5",    "KeyA",        false, true,  KeyEntry{0x00, 0x1E}},  // å
     {"alt_digit",             "1",           "Digit1",      false, true,  KeyEntry{0x00, 0x78}},
-    {"alt_digit_0",           "0",           "Digit0",      false, true,  KeyEntry{0x00, 0x82}},
-    {"alt_other_key",         "Enter",       "Enter",       false, true,  std::nullopt},
+    {"alt_digit_0",           "0",           "Digit0",      false, true,  KeyEntry{0x00, 0x81}},
+    {"alt_enter",             "Enter",       "Enter",       false, true,  KeyEntry{0x00, 0x1C}},
+    {"alt_space_has_no_code", " ",           "Space",       false, true,  std::nullopt},
     {"alt_key_prefix_only",   "k",           "Key",         false, true,  std::nullopt},
     {"cp437_letter",          "\xC3\xA9",    "Digit2",      false, false, KeyEntry{0x82, 0x00}},  // é
     {"cp437_lacks_it",        "\xE2\x82\xAC", "KeyE",        false, false, std::nullopt},  // €
@@ -76,6 +83,6 @@ TEST_P(PageKeys, EntryForKeyName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PageKeys, testing::ValuesIn(KEY_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -22,7 +22,7 @@ bool is_parameter_or_intermediate(std::uint8_t b) {
 }
 
 std::uint8_t scan(Scan s) {
-    return static_cast<std::uint8_t>(s);
+    return pc::key_entry(s)->scan;
 }
 
 // VT220-style keys, CSI n ~: the number and the key.
@@ -73,48 +73,21 @@ constexpr std::array<FinalKey, 10> FINAL_KEYS = {{
 
 // Alt with a key: the character a terminal sends after ESC, and the scan code a PC's keyboard
 // BIOS gives (with code 0). With Alt held, Shift makes no difference: both characters of a key
-// name the same scan code.
-struct AltKey {
-    char plain;
-    char shifted;
-    std::uint8_t scan;
-};
-// A PC gives 0/1Bh for Alt+], whose second code a turn would take for Escape: it gives nothing.
+// name the same scan code. Escape "[" and Escape "O" start sequences, so Alt+[ and Alt+O come
+// only as far as a sequence lets them (Alt+O when nothing follows). A scan code of 0: the key
+// gives nothing (Alt+]).
 constexpr std::uint8_t NO_ALT_KEY = 0;
 
-// Escape "[" and Escape "O" start sequences, so Alt+[ and Alt+O come only as far as a sequence
-// lets them (Alt+O when nothing follows).
-// clang-format off
-constexpr std::array<AltKey, 50> ALT_KEYS = {{
-    {'1', '!', 0x78}, {'2', '@', 0x79}, {'3', '#', 0x7A}, {'4', '$', 0x7B}, {'5', '%', 0x7C},
-    {'6', '^', 0x7D}, {'7', '&', 0x7E}, {'8', '*', 0x7F}, {'9', '(', 0x80}, {'0', ')', 0x81},
-    {'-', '_', 0x82}, {'=', '+', 0x83},
-    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13}, {'t', 'T', 0x14},
-    {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19},
-    {'[', '{', 0x1A}, {']', '}', NO_ALT_KEY},                               // enhanced keyboard
-    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22},
-    {'h', 'H', 0x23}, {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26},
-    {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29}, {'\\', '|', 0x2B}, // enhanced keyboard
-    {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F}, {'b', 'B', 0x30},
-    {'n', 'N', 0x31}, {'m', 'M', 0x32},
-    {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},                   // enhanced keyboard
-    {'\r', '\n', 0x1C},                                                     // Enter, enhanced
-    {'\x7f', '\x08', 0x0E},                                                 // Backspace, enhanced
-    {'\t', '\t', 0xA5},                                                     // Tab, enhanced
-}};
-// clang-format on
-
 std::optional<std::uint8_t> alt_scan(std::uint8_t byte) {
-    for (const AltKey& k : ALT_KEYS) {
-        if (byte == static_cast<std::uint8_t>(k.plain) ||
-            byte == static_cast<std::uint8_t>(k.shifted)) {
-            return k.scan;
-        }
-    }
-    return std::nullopt;
+    const auto alt_of = [](pc::Key key) { return pc::key_entry(key, pc::Held::alt)->scan; };
+    if (byte == '\r' || byte == '\n') return alt_of(pc::Key::enter);
+    if (byte == 0x7F || byte == 0x08) return alt_of(pc::Key::backspace);
+    if (byte == '\t') return alt_of(pc::Key::tab);
+    if (byte >= 0x80) return std::nullopt;
+    return pc::alt_scan(static_cast<char>(byte));
 }
 
-constexpr std::uint8_t ALT_O_SCAN = 0x18;
+const std::uint8_t ALT_O_SCAN = *pc::alt_scan('o');
 
 // Linux console F1-F5: ESC [ [ A to ESC [ [ E.
 constexpr std::array<Scan, 5> LINUX_CONSOLE_F_KEYS = {Scan::f1, Scan::f2, Scan::f3, Scan::f4,

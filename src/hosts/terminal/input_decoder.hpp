@@ -24,33 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "pc/keys.hpp"
+
 namespace nb::host {
 
-// PC scan codes of the extended keys a terminal can send (the code is 0 for these).
-enum class Scan : std::uint8_t {
-    f1 = 0x3B,
-    f2 = 0x3C,
-    f3 = 0x3D,
-    f4 = 0x3E,
-    f5 = 0x3F,
-    f6 = 0x40,
-    f7 = 0x41,
-    f8 = 0x42,
-    f9 = 0x43,
-    f10 = 0x44,
-    home = 0x47,
-    up = 0x48,
-    page_up = 0x49,
-    left = 0x4B,
-    right = 0x4D,
-    end = 0x4F,
-    down = 0x50,
-    page_down = 0x51,
-    insert = 0x52,
-    del = 0x53,
-    f11 = 0x85,
-    f12 = 0x86,
-};
+// The PC's extended keys a terminal can send (the code is 0 for these, see pc/keys.hpp).
+using Scan = pc::Key;
 
 enum class MouseAction : std::uint8_t { press, release, motion };
 

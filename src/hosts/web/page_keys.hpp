@@ -18,7 +18,7 @@ struct PageKey {
 };
 
 // Nothing for keys the PC's keyboard buffer never sees (Shift alone, Ctrl alone, ...), for
-// characters code page 437 lacks, and for Alt with anything but a letter or a digit.
+// characters code page 437 lacks, and for Alt with a key that has no Alt code.
 std::optional<pc::KeyEntry> key_entry_for(const PageKey& key);
 
 }  // namespace nb::web

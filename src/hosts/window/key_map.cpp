@@ -3,90 +3,27 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/keys.hpp"
 #include "text/cp437.hpp"
 
 namespace nb::host {
 
 namespace {
 
-// A key the PC gives as 0 and a scan code, with the scan code it has alone and with Shift,
-// Ctrl or Alt held. 0: the PC's keyboard gives nothing for it.
-struct ExtendedKey {
-    SDL_Keycode key;
-    std::uint8_t plain;
-    std::uint8_t shift;
-    std::uint8_t ctrl;
-    std::uint8_t alt;
-};
-
+// The window's names of the PC's keys that are no plain characters.
 // clang-format off
-constexpr std::array<ExtendedKey, 22> EXTENDED_KEYS = {{
-    //  key           plain  shift  ctrl   alt
-    {SDLK_F1,         0x3B,  0x54,  0x5E,  0x68},
-    {SDLK_F2,         0x3C,  0x55,  0x5F,  0x69},
-    {SDLK_F3,         0x3D,  0x56,  0x60,  0x6A},
-    {SDLK_F4,         0x3E,  0x57,  0x61,  0x6B},
-    {SDLK_F5,         0x3F,  0x58,  0x62,  0x6C},
-    {SDLK_F6,         0x40,  0x59,  0x63,  0x6D},
-    {SDLK_F7,         0x41,  0x5A,  0x64,  0x6E},
-    {SDLK_F8,         0x42,  0x5B,  0x65,  0x6F},
-    {SDLK_F9,         0x43,  0x5C,  0x66,  0x70},
-    {SDLK_F10,        0x44,  0x5D,  0x67,  0x71},
-    {SDLK_F11,        0x85,  0x87,  0x89,  0x8B},
-    {SDLK_F12,        0x86,  0x88,  0x8A,  0x8C},
-    {SDLK_HOME,       0x47,  0x47,  0x77,  0x97},
-    {SDLK_UP,         0x48,  0x48,  0x8D,  0x98},
-    {SDLK_PAGEUP,     0x49,  0x49,  0x84,  0x99},
-    {SDLK_LEFT,       0x4B,  0x4B,  0x73,  0x9B},
-    {SDLK_RIGHT,      0x4D,  0x4D,  0x74,  0x9D},
-    {SDLK_END,        0x4F,  0x4F,  0x75,  0x9F},
-    {SDLK_DOWN,       0x50,  0x50,  0x91,  0xA0},
-    {SDLK_PAGEDOWN,   0x51,  0x51,  0x76,  0xA1},
-    {SDLK_INSERT,     0x52,  0x52,  0x92,  0xA2},
-    {SDLK_DELETE,     0x53,  0x53,  0x93,  0xA3},
+constexpr std::array<std::pair<SDL_Keycode, pc::Key>, 27> PC_KEYS = {{
+    {SDLK_F1, pc::Key::f1},         {SDLK_F2, pc::Key::f2},             {SDLK_F3, pc::Key::f3},
+    {SDLK_F4, pc::Key::f4},         {SDLK_F5, pc::Key::f5},             {SDLK_F6, pc::Key::f6},
+    {SDLK_F7, pc::Key::f7},         {SDLK_F8, pc::Key::f8},             {SDLK_F9, pc::Key::f9},
+    {SDLK_F10, pc::Key::f10},       {SDLK_F11, pc::Key::f11},           {SDLK_F12, pc::Key::f12},
+    {SDLK_HOME, pc::Key::home},     {SDLK_UP, pc::Key::up},             {SDLK_PAGEUP, pc::Key::page_up},
+    {SDLK_LEFT, pc::Key::left},     {SDLK_RIGHT, pc::Key::right},       {SDLK_END, pc::Key::end},
+    {SDLK_DOWN, pc::Key::down},     {SDLK_PAGEDOWN, pc::Key::page_down}, {SDLK_INSERT, pc::Key::insert},
+    {SDLK_DELETE, pc::Key::del},    {SDLK_RETURN, pc::Key::enter},      {SDLK_KP_ENTER, pc::Key::keypad_enter},
+    {SDLK_BACKSPACE, pc::Key::backspace}, {SDLK_TAB, pc::Key::tab},     {SDLK_ESCAPE, pc::Key::escape},
 }};
 // clang-format on
-
-// A key that gives a character code, alone and with Shift or Ctrl; with Alt, 0 and a scan
-// code. 0 in a code column: the PC's keyboard gives nothing for it.
-struct ControlKey {
-    SDL_Keycode key;
-    std::uint8_t plain;
-    std::uint8_t shift;  // 0 and this scan code when `shift_extended`
-    bool shift_extended;
-    std::uint8_t ctrl;
-    std::uint8_t alt_scan;
-};
-
-// clang-format off
-constexpr std::array<ControlKey, 5> CONTROL_KEYS = {{
-    //  key           plain  shift  (0+scan)  ctrl   alt scan
-    {SDLK_RETURN,     13,    13,    false,    10,    0x1C},
-    {SDLK_KP_ENTER,   13,    13,    false,    10,    0xA6},
-    {SDLK_BACKSPACE,  8,     8,     false,    127,   0x0E},
-    {SDLK_TAB,        9,     0x0F,  true,     0,     0},
-    {SDLK_ESCAPE,     27,    27,    false,    27,    0x01},
-}};
-// clang-format on
-
-// The scan codes of the letter keys, a to z, and of the digit keys 1 to 9 and 0: what the PC
-// gives, after a 0, for Alt and that key.
-// clang-format off
-constexpr std::array<std::uint8_t, 26> LETTER_SCANS = {
-    //  a     b     c     d     e     f     g     h     i     j     k     l     m
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    //  n     o     p     q     r     s     t     u     v     w     x     y     z
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-// clang-format on
-constexpr std::uint8_t ALT_DIGIT_ONE = 0x78;  // Alt+1 ... Alt+9, then Alt+0 at 0x81
-
-// Ctrl and a key that is a character: the control codes of the letters and of [ \ ].
-constexpr std::array<std::pair<SDL_Keycode, std::uint8_t>, 3> CTRL_PUNCTUATION = {{
-    {SDLK_LEFTBRACKET, 27},
-    {SDLK_BACKSLASH, 28},
-    {SDLK_RIGHTBRACKET, 29},
-}};
 
 WindowKey own(WindowKey::Kind kind) {
     return {kind, {}};
@@ -115,34 +52,26 @@ WindowKey window_key(SDL_Keycode key, Uint16 modifiers) {
     }
     if (key == SDLK_PAUSE && ctrl) return own(WindowKey::Kind::break_key);
 
-    for (const ExtendedKey& e : EXTENDED_KEYS) {
-        if (e.key != key) continue;
-        return extended(alt ? e.alt : ctrl ? e.ctrl : shift ? e.shift : e.plain);
+    for (const auto& [name, pc_name] : PC_KEYS) {
+        if (name != key) continue;
+        const pc::Held held = alt     ? pc::Held::alt
+                              : ctrl  ? pc::Held::ctrl
+                              : shift ? pc::Held::shift
+                                      : pc::Held::none;
+        const std::optional<pc::KeyEntry> entry = pc::key_entry(pc_name, held);
+        return entry ? pc_key(entry->code, entry->scan) : WindowKey{};
     }
-    for (const ControlKey& c : CONTROL_KEYS) {
-        if (c.key != key) continue;
-        if (alt) return extended(c.alt_scan);
-        if (ctrl) return c.ctrl == 0 ? WindowKey{} : pc_key(c.ctrl);
-        if (shift) return c.shift_extended ? pc_key(0, c.shift) : pc_key(c.shift);
-        return pc_key(c.plain);
-    }
-    // Characters come as typed text unless Ctrl or Alt makes them something else.
+    // Characters come as typed text unless Ctrl or Alt makes them something else. SDL names a
+    // character key by the character it types without Shift.
+    const bool character_key = key > 0 && key < 0x7F;
     if (alt && !ctrl) {
-        if (key >= SDLK_a && key <= SDLK_z)
-            return pc_key(0, LETTER_SCANS[static_cast<std::size_t>(key - SDLK_a)]);
-        if (key >= SDLK_1 && key <= SDLK_9) {
-            return pc_key(0, static_cast<std::uint8_t>(ALT_DIGIT_ONE + (key - SDLK_1)));
-        }
-        if (key == SDLK_0) return pc_key(0, ALT_DIGIT_ONE + 9);
-        return {};
+        if (!character_key) return {};
+        const std::optional<std::uint8_t> scan = pc::alt_scan(static_cast<char>(key));
+        return scan ? extended(*scan) : WindowKey{};
     }
-    if (ctrl && !alt) {
-        if (key >= SDLK_a && key <= SDLK_z) {
-            return pc_key(static_cast<std::uint8_t>(key - SDLK_a + 1));
-        }
-        for (const auto& [k, code] : CTRL_PUNCTUATION) {
-            if (k == key) return pc_key(code);
-        }
+    if (ctrl && !alt && character_key) {
+        const std::optional<std::uint8_t> code = pc::ctrl_code(static_cast<char>(key));
+        if (code) return pc_key(*code);
     }
     return {};
 }
