@@ -31,6 +31,21 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A cell of the screen by its place, 0-based.
+struct CellPosition {
+    int column = 0;
+    int row = 0;
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// 0xRRGGBB of the 16 text colours as the colour adapter shows them: black, blue, green, cyan,
+// red, magenta, brown (dark yellow with its green halved), light grey, then the same eight
+// bright.
+inline constexpr std::array<std::uint32_t, 16> CGA_RGB = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
 inline constexpr std::uint8_t ATTR_NORMAL = 0x07;  // light grey on black, what a mode set clears to
 inline constexpr std::uint8_t CURSOR_HIDDEN_BIT = 0x20;  // bit 5 of the start scan line
 

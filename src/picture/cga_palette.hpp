@@ -5,14 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/video.hpp"
+
 namespace nb::host {
 
-// 0xRRGGBB of colours 0-15: black, blue, green, cyan, red, magenta, brown (dark yellow with its
-// green halved), light grey, then the same eight bright.
-inline constexpr std::array<std::uint32_t, 16> CGA_RGB = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+// 0xRRGGBB of colours 0-15.
+using pc::CGA_RGB;
 
 // How a 32-bit pixel of the picture holds its colour, always opaque.
 enum class PixelOrder : std::uint8_t {

@@ -21,12 +21,7 @@ inline constexpr int WHOLE_MULTIPLE_SHARE_DENOMINATOR = 10;
 // page. Empty for an empty output.
 Rect fit_picture(int width, int height);
 
-// A cell of the PC screen, 0-based.
-struct CellPosition {
-    int column = 0;
-    int row = 0;
-    friend bool operator==(const CellPosition&, const CellPosition&) = default;
-};
+using pc::CellPosition;
 
 // The cell under output pixel (x, y) when the picture stands at `picture` with `columns`
 // columns (40 or 80) of 25 rows; points outside the picture give the nearest cell at its edge.

@@ -5,6 +5,10 @@
 
 namespace nb::host {
 
+bool game_screen_showing(const pc::Machine& pc) {
+    return !pc.host_screen_showing() && pc.video().columns() == 40;
+}
+
 Session::Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker, BenchKnobs knobs)
     : frontend_(frontend),
       clock_(clock),
@@ -117,17 +121,19 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
     // A press stays visible until the program has read the mouse once after it.
     if (latched_ != 0 && pc.mouse().reads() > latch_reads_) latched_ = 0;
 
+    const bool game_screen_first = !game_screen_seen_ && game_screen_showing(pc);
+    if (game_screen_first) {
+        game_screen_seen_ = true;
+        frontend_.game_screen_shown();
+    }
     present();
-    if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && pc.video().columns() == 40) {
+    if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && game_screen_showing(pc)) {
         throw SessionEnd{0};
     }
-    // The game's screen (the 40-column mode) is out: the speaker gets ready now, for the first
-    // notes seconds later. Not for the reports and the help (80 columns) nor the host's own
-    // screen: they play no notes (a report's beep is the console's bell, the front end's).
-    if (!speaker_prepared_ && !pc.host_screen_showing() && pc.video().columns() == 40) {
-        speaker_prepared_ = true;
-        if (speaker_ != nullptr) speaker_->prepare();
-    }
+    // The game's screen is out: the speaker gets ready now, for the first notes seconds later.
+    // Not for the reports and the help nor the host's own screen: they play no notes (a
+    // report's beep is the console's bell, the front end's).
+    if (game_screen_first && speaker_ != nullptr) speaker_->prepare();
     switch (why) {
         case pc::SyncReason::poll:
             // Input is taken at key checks only, where a pass ends: a mouse read follows the

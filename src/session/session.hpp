@@ -105,7 +105,14 @@ class Frontend {
     virtual SessionSignals take_signals() = 0;
     // Each hand-over begins here, before the session looks at anything (tests step their clock).
     virtual void begin_sync(pc::Machine& /*pc*/, pc::SyncReason /*why*/) {}
+    // The game's screen shows for the first time (see game_screen_showing): called once, just
+    // before it is first presented.
+    virtual void game_screen_shown() {}
 };
+
+// The game's screen shows: the 40-column mode of the board, not the host's own screen. The help
+// and the reports show on the 80-column screen.
+bool game_screen_showing(const pc::Machine& pc);
 
 class Session : public pc::Host {
   public:
@@ -147,7 +154,7 @@ class Session : public pc::Host {
     pc::Machine machine_;
     std::vector<SessionInput> input_;
     std::uint64_t flushes_seen_ = 0;
-    bool speaker_prepared_ = false;
+    bool game_screen_seen_ = false;
     // The program spent time in a delay since its last key check: that pass has had its wait.
     bool delayed_since_key_check_ = false;
     // Buttons really down, and buttons pressed while the program polled that it has not yet

@@ -24,10 +24,12 @@ class WindowInput : public SdlTest {
         SdlTest::SetUp();
         if (HasFatalFailure()) return;
         host.emplace(*sdl, host::WindowOptions{false, 720, 540}, nullptr);
-        // The game's mode switch: the window opens at the next presentation.
+        // The game's mode switch, which the session announces before it presents it: the window
+        // opens at that presentation.
         pc::Registers r;
         r.ax = 0x0001;
         host->pc().interrupt(pc::Interrupt::video_bios, r);
+        host->game_screen_shown();
         host->present(host->pc());
         ASSERT_TRUE(host->window().is_open());
         std::vector<SessionInput> old;

@@ -30,10 +30,7 @@ constexpr std::array<int, 16> CGA_IN_256 = {
     231,  // 15 white         #FFFFFF
 };
 
-constexpr std::array<int, 16> CGA_RGB = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+using pc::CGA_RGB;
 
 // PC colours.
 constexpr int BLACK = 0;
@@ -255,7 +252,7 @@ ColourDepth colour_depth_for(int colours, bool truecolor) {
 }
 
 int cga_rgb(int pc_colour) {
-    return CGA_RGB[static_cast<std::size_t>(pc_colour & 15)];
+    return static_cast<int>(CGA_RGB[static_cast<std::size_t>(pc_colour & 15)]);
 }
 
 int terminal_colour(int pc_colour, ColourDepth depth) {

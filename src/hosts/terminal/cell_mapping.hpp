@@ -104,11 +104,7 @@ inline constexpr int SMALLEST_ROWS = 24;
 Layout layout_for(int terminal_columns, int terminal_rows, int pc_columns, int pc_rows);
 
 // The PC cell under a terminal cell (clamped onto the PC's screen), 0-based column and row.
-struct PcCell {
-    int column = 0;
-    int row = 0;
-    friend bool operator==(const PcCell&, const PcCell&) = default;
-};
+using PcCell = pc::CellPosition;
 PcCell pc_cell_at(const Layout& layout, int terminal_column, int terminal_row);
 
 }  // namespace nb::host

@@ -124,10 +124,7 @@ void WebHost::begin_sync(pc::Machine& pc, pc::SyncReason why) {
         press_pending_ = false;
     }
     polling_ = poll && pc.poll_source() == pc::Machine::PollSource::keyboard;
-    // The first poll of the game comes once the board is drawn in full.
-    if (!board_marked_ && poll && !pc.host_screen_showing() && pc.video().columns() == 40) {
-        mark_board_ = true;
-    }
+    sync_is_poll_ = poll;
 }
 
 void WebHost::draw_picture(const pc::Machine& pc) {
@@ -151,9 +148,9 @@ void WebHost::present(pc::Machine& pc) {
     }
     console_shown_ = false;
     draw_picture(pc);
-    if (mark_board_) {
+    // The first poll of the game comes once the board is drawn in full.
+    if (game_screen_ && sync_is_poll_ && !board_marked_) {
         mark_first_board();
-        mark_board_ = false;
         board_marked_ = true;
     }
 }

@@ -42,6 +42,7 @@ class WebHost : public host::Frontend {
     void ring_bell() override { ring_page_bell(); }
     host::SessionSignals take_signals() override;
     void begin_sync(pc::Machine& pc, pc::SyncReason why) override;
+    void game_screen_shown() override { game_screen_ = true; }
 
   private:
     void convert(const PageEvent& event, std::vector<host::SessionInput>& out);
@@ -60,7 +61,8 @@ class WebHost : public host::Frontend {
     bool console_shown_ = false;
     bool picture_shown_ = false;
     bool board_marked_ = false;
-    bool mark_board_ = false;
+    bool game_screen_ = false;   // the game's screen has shown
+    bool sync_is_poll_ = false;  // the hand-over under way is a poll
     bool break_key_ = false;
     // The program is polling at a key check: a press now is seen by its next mouse read and
     // timed by the clock reading just before it (the session gives that reading the press's own

@@ -118,7 +118,7 @@ void WindowHost::present(pc::Machine& pc) {
     // The reports (help, invalid switch) show on the 80-column screen; the window is for the
     // game, in the 40-column mode.
     if (!window_.is_open()) {
-        if (pc.video().columns() != 40) return;
+        if (!game_screen_shown_) return;
         if (!window_.open(options_.full_screen, open_error_, options_.width, options_.height)) {
             throw SessionEnd{NO_WINDOW_EXIT};
         }

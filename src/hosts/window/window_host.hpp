@@ -54,6 +54,7 @@ class WindowHost : public Frontend {
     void present(pc::Machine& pc) override;
     void ring_bell() override {}
     SessionSignals take_signals() override;
+    void game_screen_shown() override { game_screen_shown_ = true; }
 
   private:
     // One event from SDL's queue, read at `read_us`.
@@ -78,6 +79,8 @@ class WindowHost : public Frontend {
     std::string open_error_;
     std::vector<Rect> damage_;
     bool damage_pending_ = false;
+    // The game's screen has shown: the window opens then (the reports need none).
+    bool game_screen_shown_ = false;
     std::uint64_t frame_us_ = 1'000'000 / 60;
     std::uint64_t next_frame_us_ = 0;
     std::uint64_t blink_due_us_ = 0;
