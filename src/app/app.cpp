@@ -1,4 +1,5 @@
 #include "app/app.hpp"
+#include "session/program_messages.hpp"
 
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ bool display_named() {
 int run(const std::vector<std::string>& raw_arguments) {
     const host::HostOptions options = host::parse_host_options(raw_arguments);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "numblitz: %s\n", options.error.c_str());
+        host::program_message(options.error);
         return 2;
     }
     if (options.version) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/front_ends.hpp"
+#include "session/program_messages.hpp"
 
 namespace nb::app {
 
@@ -10,7 +11,7 @@ bool window_built() {
 }
 
 int run_in_window(const host::HostOptions&, std::vector<Text>) {
-    std::fputs("numblitz: built without the window host\n", stderr);
+    host::program_message("built without the window host");
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #include "hosts/plain/plain_host.hpp"
+#include "session/program_messages.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::app {
@@ -18,7 +19,7 @@ int write_standard_output(const std::string& text, int exit_code) {
         std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
     if (!written) {
         const int error = errno != 0 ? errno : EIO;
-        std::fprintf(stderr, "numblitz: cannot write standard output: %s\n", std::strerror(error));
+        host::program_message(std::string("cannot write standard output: ") + std::strerror(error));
         return 1;
     }
     return exit_code;
@@ -30,7 +31,7 @@ bool open_sound(const host::HostOptions& options, Sound& sound) {
     const host::DeviceOpenedAside* device = nullptr;
     sound.output =
         host::open_speaker_output(options.sound, options.record_sound, error, &recording, &device);
-    if (!error.empty()) std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+    if (!error.empty()) host::program_message(error);
     if (recording != nullptr) sound.recording_error = [recording] { return recording->error(); };
     if (device != nullptr) sound.device_error = [device] { return device->why_not(); };
     return sound.output != nullptr || options.record_sound.empty();
@@ -42,14 +43,14 @@ int report_no_sound(const host::HostOptions& options, const Sound& sound, int ex
     if (!options.sound_asked) return exit_code;
     const std::string why_not = sound.device_error();
     if (why_not.empty()) return exit_code;
-    std::fprintf(stderr, "numblitz: no sound: %s\n", host::printable(why_not).c_str());
+    host::program_message("no sound: " + host::printable(why_not));
     return exit_code == 0 ? 1 : exit_code;
 }
 
 int report_recording(const Sound& sound, int exit_code) {
     const std::string error = sound.recording_error();
     if (error.empty()) return exit_code;
-    std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+    host::program_message(error);
     return exit_code == 0 ? 1 : exit_code;
 }
 
@@ -59,7 +60,7 @@ int run_plain(const host::HostOptions& options, std::vector<Text> arguments) {
     int exit_code = 0;
     std::string text;
     if (!plain.run(std::move(arguments), exit_code, text)) {
-        std::fputs("numblitz: the game needs a terminal as standard input and output\n", stderr);
+        host::program_message("the game needs a terminal as standard input and output");
         return 1;
     }
     return write_standard_output(text, exit_code);

@@ -7,6 +7,7 @@
 #include "app/front_ends.hpp"
 #include "hosts/terminal/locale_choice.hpp"
 #include "hosts/terminal/terminal_host.hpp"
+#include "session/program_messages.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::app {
@@ -28,12 +29,10 @@ int run_in_terminal(const host::HostOptions& options, std::vector<Text> argument
     // Without its entry the terminal is taken for one that can neither place the cursor nor
     // report the mouse, so the game stops at once; this says why.
     if (term.empty()) {
-        std::fputs("numblitz: TERM is not set; set it to the terminal's type to play\n", stderr);
+        host::program_message("TERM is not set; set it to the terminal's type to play");
     } else if (!host.terminal_known()) {
-        std::fprintf(stderr,
-                     "numblitz: terminfo does not know TERM \"%s\"; set TERM to the terminal's "
-                     "type to play\n",
-                     host::printable(term).c_str());
+        host::program_message("terminfo does not know TERM \"" + host::printable(term) +
+                              "\"; set TERM to the terminal's type to play");
     }
     return report_recording(sound, exit_code);
 }

@@ -3,6 +3,7 @@
 
 #include "app/front_ends.hpp"
 #include "hosts/window/window_host.hpp"
+#include "session/program_messages.hpp"
 
 namespace nb::app {
 
@@ -14,7 +15,7 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
     std::string error;
     const host::SdlLibrary* sdl = host::sdl_library(error);
     if (sdl == nullptr) {
-        std::fprintf(stderr, "numblitz: the window needs SDL2: %s\n", error.c_str());
+        host::program_message("the window needs SDL2: " + error);
         return 1;
     }
     Sound sound;
@@ -26,7 +27,7 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
     std::string report;
     int exit_code = host.run(std::move(arguments), report, error);
     if (!error.empty()) {
-        std::fprintf(stderr, "numblitz: %s\n", error.c_str());
+        host::program_message(error);
         return exit_code;
     }
     exit_code = write_standard_output(report, exit_code);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "sdl/sdl_library.hpp"
+#include "session/program_messages.hpp"
 #include "session/real_clock.hpp"
 
 namespace nb::host {
@@ -31,46 +32,12 @@ void SDLCALL fill_callback(void* speaker, Uint8* stream, int bytes) {
         std::span(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 2));
 }
 
-// The libraries below SDL (the ALSA library among them) write their complaints straight to
-// standard error, and not only while a device opens: SDL's ALSA driver has a thread that looks
-// at the devices again and again for as long as the audio subsystem lives. From just before the
-// subsystem starts until after it has stopped, standard error goes to /dev/null. The program's
-// own messages come before the game's screen or after the speaker's finish, outside that span.
-// The descriptor standard error was, or -1.
-int silence_stderr() {
-    std::fflush(stderr);
-    const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0 && null != STDERR_FILENO) ::close(null);
-    return saved;
-}
-
-void restore_stderr(int saved) {
-    if (saved < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-}
-
-// Standard error silenced for as long as this lives, or until release() hands the saved
-// descriptor on to the speaker that keeps the subsystem.
-class StderrSilenced {
-  public:
-    StderrSilenced() : saved_(silence_stderr()) {}
-    ~StderrSilenced() { restore_stderr(saved_); }
-    StderrSilenced(const StderrSilenced&) = delete;
-    StderrSilenced& operator=(const StderrSilenced&) = delete;
-    int release() { return std::exchange(saved_, -1); }
-
-  private:
-    int saved_;
-};
-
 }  // namespace
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
-    StderrSilenced quiet;
+    // From just before the audio subsystem starts until after it has stopped: SDL's ALSA driver
+    // has a thread that looks at the devices again and again for as long as it lives.
+    LibraryOutputSilenced quiet;
     const SdlLibrary* sdl = sdl_library(error);
     if (sdl == nullptr) return nullptr;
     if (!start_sdl_subsystem(*sdl, SDL_INIT_AUDIO, error)) return nullptr;
@@ -104,7 +71,8 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     speaker->timeline_ =
         DeviceTimeline(rate, buffer + samples_in_us(MARGIN_US, rate), monotonic_us());
     sdl->PauseAudioDevice(device, 0);
-    speaker->saved_stderr_ = quiet.release();  // silent until the speaker closes
+    quiet.release();  // silent until the speaker closes
+    speaker->silenced_ = true;
     return speaker;
 }
 
@@ -120,7 +88,7 @@ SdlSpeaker::~SdlSpeaker() {
     const SdlLibrary* sdl = sdl_;
     sdl->CloseAudioDevice(device_);
     stop_sdl_subsystem(*sdl, SDL_INIT_AUDIO);
-    restore_stderr(saved_stderr_);
+    if (silenced_) LibraryOutputSilenced::end_silence();
 }
 
 void SdlSpeaker::fill(std::span<std::int16_t> out) {

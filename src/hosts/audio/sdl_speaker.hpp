@@ -47,8 +47,8 @@ class SdlSpeaker final : public SpeakerOutput {
     std::uint32_t device_ = 0;
     std::uint32_t buffer_samples_;
     bool finished_ = false;
-    // Standard error as it was before the audio subsystem started, put back once it stops.
-    int saved_stderr_ = -1;
+    // Descriptor 2 is silenced from before the audio subsystem starts until it stops.
+    bool silenced_ = false;
     // Shared with the callback; the device's lock guards them.
     SquareWave wave_;
     DeviceTimeline timeline_;

@@ -15,6 +15,7 @@
 
 #include "hosts/terminal/tty.hpp"
 #include "run/lifecycle.hpp"
+#include "session/program_messages.hpp"
 #include "session/real_clock.hpp"
 
 namespace nb::host {
@@ -98,8 +99,7 @@ bool TerminalHost::begin() {
         const int error = errno;
         tty::restore_modes();
         tty::remove_signal_handlers();
-        std::fprintf(stderr, "numblitz: cannot set the terminal's modes: %s\n",
-                     std::strerror(error));
+        program_message(std::string("cannot set the terminal's modes: ") + std::strerror(error));
         return false;
     }
     update_restore_sequence();
