@@ -3,10 +3,13 @@
 # folders only, so a file sees the headers of its own layer and of the layers it links, nothing
 # else: an include that goes up, or sideways to another front end, does not compile.
 #
-#   numblitz_layer(NAME FOLDERS folder... [SOURCES file...] [PUBLIC layer...] [PRIVATE layer...])
+#   numblitz_layer(NAME FOLDERS folder... [SOURCES file...] [PUBLIC layer...] [PRIVATE layer...]
+#                  [DECLARE_ONLY])
 #
 # FOLDERS are below src/; without SOURCES a layer builds every .cpp in them. PUBLIC layers are
-# those its headers include, PRIVATE those only its sources do. Each layer is also written to
+# those its headers include, PRIVATE those only its sources do. DECLARE_ONLY records a layer
+# this build leaves out (the page in a native build, say) without building it, so that its
+# files are still checked. Each layer is also written to
 # ${CMAKE_BINARY_DIR}/layers.txt (name, folders, the folders it may include), which
 # scripts/check-layers reads to list every include in the tree that crosses a layer upward.
 set(NUMBLITZ_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-includes)
@@ -14,24 +17,26 @@ file(WRITE ${CMAKE_BINARY_DIR}/layers.txt
      "# layer | its folders | the folders its files may include (its own and those below)\n")
 
 function(numblitz_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 L "" "" "FOLDERS;SOURCES;PUBLIC;PRIVATE")
-  set(root ${NUMBLITZ_LAYER_ROOTS}/${name})
-  set(sources ${L_SOURCES})
-  foreach(folder IN LISTS L_FOLDERS)
-    get_filename_component(parent ${root}/${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    if(NOT IS_SYMLINK ${root}/${folder})
-      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
-    endif()
-    if(NOT L_SOURCES)
-      file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
-      list(APPEND sources ${found})
-    endif()
-  endforeach()
-  list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/src/ REGEX "^[^/]")
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${root})
-  target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE} numblitz_warnings)
+  cmake_parse_arguments(PARSE_ARGV 1 L "DECLARE_ONLY" "" "FOLDERS;SOURCES;PUBLIC;PRIVATE")
+  if(NOT L_DECLARE_ONLY)
+    set(root ${NUMBLITZ_LAYER_ROOTS}/${name})
+    set(sources ${L_SOURCES})
+    foreach(folder IN LISTS L_FOLDERS)
+      get_filename_component(parent ${root}/${folder} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      if(NOT IS_SYMLINK ${root}/${folder})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+      endif()
+      if(NOT L_SOURCES)
+        file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+        list(APPEND sources ${found})
+      endif()
+    endforeach()
+    list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/src/ REGEX "^[^/]")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${root})
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE} numblitz_warnings)
+  endif()
 
   # What its files may include: its own folders and, through every layer it links, theirs.
   set(reach ${L_FOLDERS})

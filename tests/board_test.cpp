@@ -247,6 +247,18 @@ TEST_F(Chance, ShuffleDrawsSixteenTimesAndKeepsAPermutation) {
     EXPECT_NE(b, after_ones);
 }
 
+TEST_F(Chance, TheLastCellIsASwapPartnerToo) {
+    // The highest draw picks cell 16: the first exchange is with the last cell, every later
+    // one with the first.
+    const double just_below_one = std::nextafter(1.0, 0.0);
+    int draw = 0;
+    set_random_source([&draw, just_below_one] { return draw++ == 0 ? just_below_one : 0.0; });
+    Board b{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    shuffle_board(b);
+    const Board expected{0, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    EXPECT_EQ(b, expected);
+}
+
 TEST_F(Chance, ResetPutsTheBoardBackInOrder) {
     seed_random(5);
     shuffle_board(board);

@@ -158,6 +158,18 @@ TEST(InputDecoder, EscapeWaitsForItsTimeout) {
     EXPECT_FALSE(d.waiting());
 }
 
+TEST(InputDecoder, ALoneEscapeCountsWellWithinATenthOfASecondByDefault) {
+    // The decoder as the terminal host makes it: a player's Escape ends the game at once, not
+    // when a sequence could no longer come.
+    InputDecoder d;
+    std::vector<E> out;
+    const std::uint8_t esc = 0x1B;
+    d.feed(std::span(&esc, 1), 0, out);
+    EXPECT_LE(d.deadline_us(), 100'000u);
+    d.expire(100'000, out);
+    EXPECT_EQ(out, std::vector<E>{key(27)});
+}
+
 // Bytes fed at the given times (µs), then left to time out.
 struct Timed {
     std::uint64_t at_us;
