@@ -412,6 +412,7 @@ TermCell PtyTerminal::cell(int column, int row) const {
     t.fg = colour_index(c.fg, true);
     t.bg = colour_index(c.bg, false);
     t.bold = c.attrs.bold != 0;
+    t.reverse = c.attrs.reverse != 0;
     return t;
 }
 

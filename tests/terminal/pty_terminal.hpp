@@ -24,6 +24,7 @@ struct TermCell {
     int fg = -1;  // palette index; -1 the default colour
     int bg = -1;
     bool bold = false;
+    bool reverse = false;
 };
 
 class PtyTerminal {
