@@ -193,6 +193,10 @@ int run(const std::vector<std::string>& raw_arguments) {
                      "numblitz: terminfo does not know TERM \"%s\"; set TERM to the terminal's "
                      "type to play\n",
                      nb::host::printable(term).c_str());
+    } else if (!host.terminal_reports_mouse()) {
+        std::fprintf(stderr,
+                     "numblitz: terminal type \"%s\" reports no mouse; try TERM=xterm-256color\n",
+                     nb::host::printable(term).c_str());
     }
     if (const std::string error = sound.recording_error(); !error.empty()) {
         std::fprintf(stderr, "numblitz: %s\n", error.c_str());

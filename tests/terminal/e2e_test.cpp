@@ -118,7 +118,8 @@ TEST(TerminalReports, OutOfMemoryIsWrittenAtTheTerminalsCursor) {
 
 TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
     // vt100 has no alternate screen: the last screen is drawn afresh from the top. dumb cannot
-    // place the cursor at all: the last screen follows the prompt.
+    // place the cursor at all: the last screen follows the prompt. Standard error's hint names a
+    // type that reports the mouse.
     struct Case {
         const char* term;
         int message_row;
@@ -130,7 +131,10 @@ TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
         ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
         expect_handed_back(t);
         EXPECT_EQ(t.row_text(c.message_row), "hardware/driver not installed") << t.screen_text();
-        EXPECT_EQ(t.cursor_row(), c.message_row + 1);
+        EXPECT_EQ(t.row_text(c.message_row + 1),
+                  std::string("numblitz: terminal type \"") + c.term +
+                      "\" reports no mouse; try TERM=xterm-256color");
+        EXPECT_EQ(t.cursor_row(), c.message_row + 2);
     }
 }
 
