@@ -220,15 +220,20 @@ TEST(TerminalPicture, OutsideAUtf8LocaleEveryScreenIsAsciiAndTheLineDrawingSet) 
 }
 
 TEST(TerminalPicture, OutsideAUtf8LocaleTheBoardHasSingleLinesAndReadableNumbers) {
-    Session s(80, 24);
-    s.t.start({"--no-sound"}, {{"LANG", "C"}, {"TERM", "xterm"}});
-    ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
-    // libvterm shows the line-drawing set as Unicode's single lines.
-    EXPECT_EQ(s.t.row_text(4).rfind(" ┌────────┐  ┌", 0), 0u) << s.t.screen_text();
-    EXPECT_EQ(s.t.cell(1, 5).ch, U'│');
-    s.t.send("\x1b");
-    EXPECT_EQ(s.wait_exit(), 0);
-    EXPECT_TRUE(s.t.contains(" Bye, bye ...  DATE: ")) << s.t.screen_text();
+    // xterm selects the line-drawing set itself; the Linux console and xterm-mono shift to it,
+    // once "enacs" has made it the one shifted to.
+    for (const char* term : {"xterm", "linux", "xterm-mono"}) {
+        SCOPED_TRACE(term);
+        Session s(80, 24);
+        s.t.start({"--no-sound"}, {{"LANG", "C"}, {"TERM", term}});
+        ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
+        // libvterm shows the line-drawing set as Unicode's single lines.
+        EXPECT_EQ(s.t.row_text(4).rfind(" ┌────────┐  ┌", 0), 0u) << s.t.screen_text();
+        EXPECT_EQ(s.t.cell(1, 5).ch, U'│');
+        s.t.send("\x1b");
+        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(s.t.contains(" Bye, bye ...  DATE: ")) << s.t.screen_text();
+    }
 }
 
 TEST(TerminalPicture, Utf8CanBeAskedForOutsideAUtf8Locale) {
