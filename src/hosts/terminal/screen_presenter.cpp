@@ -21,8 +21,8 @@ bool ScreenPresenter::start(int columns, int rows) {
     active_ = true;
     resize(columns, rows);
     forget_state();
-    // The line-drawing set made ready as well, for terminals whose "smacs" only switches to it.
-    send(caps_.enter_alternate + caps_.enable_line_drawing);
+    line_drawing_enabled_ = false;
+    send(caps_.enter_alternate);
     return true;
 }
 
@@ -68,6 +68,7 @@ void ScreenPresenter::forget_terminal() {
     if (!active_) return;
     dirty_ = true;
     forget_state();
+    line_drawing_enabled_ = false;
 }
 
 void ScreenPresenter::compose(const pc::VideoAdapter& video) {
@@ -166,6 +167,10 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
 
 void ScreenPresenter::clear(std::string& out) {
     glyphs_.finish(out);
+    // For terminals whose "smacs" shifts to a second character set: that set made the
+    // line-drawing one, once a program other than this one may have changed it.
+    if (!line_drawing_enabled_) out += caps_.enable_line_drawing;
+    line_drawing_enabled_ = true;
     out += caps_.sgr0;
     out += caps_.clear_screen;
     glyphs_.forget();

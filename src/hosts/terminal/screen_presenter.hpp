@@ -102,6 +102,7 @@ class ScreenPresenter {
     bool style_known_ = false;
     TermStyle style_;
     Cursor cursor_ = Cursor::unknown;
+    bool line_drawing_enabled_ = false;  // "enacs" sent since the terminal was taken over
     GlyphWriter glyphs_;
 };
 
