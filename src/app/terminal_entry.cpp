@@ -33,6 +33,9 @@ int run_in_terminal(const host::HostOptions& options, std::vector<Text> argument
     } else if (!host.terminal_known()) {
         host::program_message("terminfo does not know TERM \"" + host::printable(term) +
                               "\"; set TERM to the terminal's type to play");
+    } else if (!host.terminal_reports_mouse()) {
+        host::program_message("terminal type \"" + host::printable(term) +
+                              "\" reports no mouse; try TERM=xterm-256color");
     }
     return report_recording(sound, exit_code);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/sound_measure.hpp"
+#include "colour_depths.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
 
@@ -117,7 +118,8 @@ TEST(TerminalReports, OutOfMemoryIsWrittenAtTheTerminalsCursor) {
 
 TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
     // vt100 has no alternate screen: the last screen is drawn afresh from the top. dumb cannot
-    // place the cursor at all: the last screen follows the prompt.
+    // place the cursor at all: the last screen follows the prompt. Standard error's hint names a
+    // type that reports the mouse.
     struct Case {
         const char* term;
         int message_row;
@@ -129,7 +131,10 @@ TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
         ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
         expect_handed_back(t);
         EXPECT_EQ(t.row_text(c.message_row), "hardware/driver not installed") << t.screen_text();
-        EXPECT_EQ(t.cursor_row(), c.message_row + 1);
+        EXPECT_EQ(t.row_text(c.message_row + 1),
+                  std::string("numblitz: terminal type \"") + c.term +
+                      "\" reports no mouse; try TERM=xterm-256color");
+        EXPECT_EQ(t.cursor_row(), c.message_row + 2);
     }
 }
 
@@ -337,6 +342,82 @@ TEST(TerminalGame, EscapeAtOnceGivesTheFarewell) {
     EXPECT_EQ(g.t.row_text(0), "$ numblitz");
     EXPECT_EQ(g.t.row_text(2), BANNER);
     EXPECT_EQ(g.t.cursor_row(), 7);
+}
+
+// ---- every colour depth
+
+// What a shell wrote before the program started: it stands above the program's output, and
+// neither the reports nor the game may wipe it.
+constexpr std::array<const char*, 3> SHELL_LINES = {"$ ls", "notes.txt  scores", "$ numblitz"};
+constexpr int BELOW_SHELL_LINES = static_cast<int>(SHELL_LINES.size());
+
+void print_shell_lines(PtyTerminal& t) {
+    for (const char* line : SHELL_LINES) t.print(std::string(line) + "\r\n");
+}
+
+void expect_shell_lines(const PtyTerminal& t) {
+    for (int r = 0; r < BELOW_SHELL_LINES; ++r) {
+        EXPECT_EQ(t.row_text(r), SHELL_LINES[static_cast<std::size_t>(r)]) << t.screen_text();
+    }
+}
+
+TEST(ColourDepths, TheReportsFollowTheShellsLinesInTheirColours) {
+    struct Report {
+        const char* argument;
+        const char* line;  // the report's fifth line
+        int lines;         // the report's lines, the banner's included
+    };
+    for (const ColourTerminal& d : every_colour_depth()) {
+        for (const Report& r : {Report{"/?", "Usage: NUMBLITZ [?|/?|/h]", 11},
+                                Report{"/x", "Invalid switch /x", 5}}) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.argument);
+            PtyTerminal t(80, 24);
+            print_shell_lines(t);
+            std::map<std::string, std::string> env = d.env;
+            env["LANG"] = "C.UTF-8";
+            t.start({r.argument}, env);
+            ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
+            expect_handed_back(t);
+            expect_shell_lines(t);
+            EXPECT_EQ(t.row_text(BELOW_SHELL_LINES), BANNER);
+            EXPECT_EQ(t.row_text(BELOW_SHELL_LINES + 4), r.line);
+            EXPECT_EQ(t.cursor_row(), BELOW_SHELL_LINES + r.lines);
+            EXPECT_EQ(t.cursor_column(), 0);
+            EXPECT_EQ(t.cell(0, BELOW_SHELL_LINES).fg, d.yellow);
+            EXPECT_EQ(t.cell(0, BELOW_SHELL_LINES).bg, d.black);
+            EXPECT_EQ(t.cell(79, BELOW_SHELL_LINES).bg, -1);
+        }
+    }
+}
+
+TEST(ColourDepths, TheGameIsOnTheAlternateScreenAndTheFarewellFollowsTheShellsLines) {
+    for (const ColourTerminal& d : every_colour_depth()) {
+        SCOPED_TRACE(d.name);
+        Game g;
+        g.t.print("$ ls\r\nnotes.txt  scores\r\n");  // start() adds the third line
+        ASSERT_TRUE(g.start(d.env)) << g.t.screen_text();
+        EXPECT_TRUE(g.t.alternate_screen());
+        EXPECT_EQ(g.t.mouse_mode(), 2);
+        EXPECT_EQ(g.t.cursor_visible(), !d.hides_cursor);
+        const int cell = g.target_cell();
+        ASSERT_NE(cell, 0) << g.t.screen_text();
+        g.click_cell(cell);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?") != std::string::npos; }))
+            << g.t.screen_text();
+        g.t.send("n");
+        ASSERT_TRUE(g.t.wait_for([&] { return g.box(20).find("y/n?n") != std::string::npos; }))
+            << g.t.screen_text();
+        g.t.send("\r");
+        ASSERT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        expect_handed_back(g.t);
+        expect_shell_lines(g.t);
+        EXPECT_EQ(g.t.row_text(BELOW_SHELL_LINES), "");
+        EXPECT_EQ(g.t.row_text(BELOW_SHELL_LINES + 1), BANNER);
+        EXPECT_EQ(g.t.row_text(BELOW_SHELL_LINES + 5).rfind(" Bye, bye ...  DATE: ", 0), 0u)
+            << g.t.screen_text();
+        EXPECT_EQ(g.t.cursor_row(), BELOW_SHELL_LINES + 6);
+        EXPECT_EQ(g.t.cursor_column(), 0);
+    }
 }
 
 // ---- not a terminal

@@ -10,11 +10,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/sound_measure.hpp"
+#include "colour_depths.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
 
@@ -27,11 +29,12 @@ using std::chrono::milliseconds;
 struct Job {
     PtyTerminal t{80, 24};
     std::vector<std::string> args;
+    std::map<std::string, std::string> env;
 
     // Starts the game and waits for its first turn.
     bool start() {
         t.print("$ numblitz\r\n");
-        t.start_in_job(args);
+        t.start_in_job(args, env);
         return t.wait_for([&] {
             return t.exited() || t.row_text(3).find("Target:") != std::string::npos;
         }) && !t.exited();
@@ -82,11 +85,12 @@ void expect_handed_back(PtyTerminal& t) {
     expect_modes_handed_back(t.exited() ? t.modes_at_exit() : t.modes());
 }
 
-// The terminal as the game holds it: its keys come as bytes, none of them a signal.
-void expect_taken_over(const PtyTerminal& t) {
+// The terminal as the game holds it: its keys come as bytes, none of them a signal. The cursor
+// is hidden where the terminal can hide it.
+void expect_taken_over(const PtyTerminal& t, bool hides_cursor = true) {
     EXPECT_TRUE(t.alternate_screen()) << t.screen_text();
     EXPECT_EQ(t.mouse_mode(), 2);
-    EXPECT_FALSE(t.cursor_visible());
+    EXPECT_EQ(t.cursor_visible(), !hides_cursor);
     const termios m = t.modes();
     EXPECT_EQ(m.c_lflag & ISIG, 0u);
     EXPECT_EQ(m.c_lflag & ICANON, 0u);
@@ -302,58 +306,65 @@ std::string differences(const PtyTerminal& t, const std::vector<TermCell>& befor
 TEST(Suspend, HandsTheTerminalBackAndTakesItOverWithTheWholePictureAgain) {
     // At the question the picture stands still; during a turn the time box runs on (the clock
     // keeps running while the process is stopped) and must still read as a time.
-    for (const bool at_the_question : {true, false}) {
-        SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
-        Job g;
-        ASSERT_TRUE(g.start()) << g.t.screen_text();
-        if (at_the_question) {
-            ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
-        } else {
-            ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
-        }
-        g.run_for(milliseconds(100));
-        const std::vector<TermCell> before = picture_of(g.t);
+    for (const ColourTerminal& d : every_colour_depth()) {
+        for (const bool at_the_question : {true, false}) {
+            SCOPED_TRACE(std::string(d.name) +
+                         (at_the_question ? ", at the question" : ", during a turn"));
+            Job g;
+            g.env = d.env;
+            ASSERT_TRUE(g.start()) << g.t.screen_text();
+            if (at_the_question) {
+                ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+            } else {
+                ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+            }
+            g.run_for(milliseconds(100));
+            const std::vector<TermCell> before = picture_of(g.t);
 
-        g.t.signal(SIGTSTP);
-        ASSERT_TRUE(g.t.wait_for([&] { return g.t.program_stopped(); }, std::chrono::seconds(5)));
-        g.run_for(milliseconds(50));
-        expect_handed_back(g.t);
-        EXPECT_EQ(g.t.row_text(0), "$ numblitz") << g.t.screen_text();
-        // Meanwhile the shell writes its lines, and another full-screen program scribbles on
-        // the alternate screen and leaves it so.
-        g.t.print("\r\n[1]+  Stopped  numblitz\r\n$ ");
-        g.t.print("\x1b[?1049h\x1b[41m");
-        for (int r = 0; r < 24; ++r)
-            g.t.print("\x1b[" + std::to_string(r + 1) + ";1H" + std::string(80, '7'));
-        g.t.print("\x1b[0m\x1b[?1049l");
-        g.run_for(milliseconds(100));
-        EXPECT_TRUE(g.t.program_stopped());
+            g.t.signal(SIGTSTP);
+            ASSERT_TRUE(
+                g.t.wait_for([&] { return g.t.program_stopped(); }, std::chrono::seconds(5)));
+            g.run_for(milliseconds(50));
+            expect_handed_back(g.t);
+            EXPECT_EQ(g.t.row_text(0), "$ numblitz") << g.t.screen_text();
+            // Meanwhile the shell writes its lines, and another full-screen program scribbles on
+            // the alternate screen and leaves it so.
+            g.t.print("\r\n[1]+  Stopped  numblitz\r\n$ ");
+            g.t.print("\x1b[?1049h\x1b[41m");
+            for (int r = 0; r < 24; ++r)
+                g.t.print("\x1b[" + std::to_string(r + 1) + ";1H" + std::string(80, '7'));
+            g.t.print("\x1b[0m\x1b[?1049l");
+            g.run_for(milliseconds(100));
+            EXPECT_TRUE(g.t.program_stopped());
 
-        g.t.signal(SIGCONT);
-        EXPECT_TRUE(g.t.wait_for(
-            [&] {
-                return g.t.alternate_screen() && differences(g.t, before, !at_the_question).empty();
-            },
-            std::chrono::seconds(5)))
-            << differences(g.t, before, !at_the_question) << g.t.screen_text();
-        g.run_for(milliseconds(100));
-        EXPECT_EQ(differences(g.t, before, !at_the_question), "") << g.t.screen_text();
-        expect_taken_over(g.t);
-        if (!at_the_question) {
-            // Whole seconds, a point, two decimals, and blanks after them.
-            const std::string time = g.box(12);
-            const std::size_t point = time.find('.');
-            EXPECT_TRUE(point != std::string::npos && point > 0 &&
-                        time.find_first_not_of("0123456789") == point &&
-                        time.find_first_not_of("0123456789", point + 1) == point + 3 &&
-                        time.find_first_not_of(' ', point + 3) == std::string::npos)
-                << "time box: " << time;
+            g.t.signal(SIGCONT);
+            EXPECT_TRUE(g.t.wait_for(
+                [&] {
+                    return g.t.alternate_screen() &&
+                           differences(g.t, before, !at_the_question).empty();
+                },
+                std::chrono::seconds(5)))
+                << differences(g.t, before, !at_the_question) << g.t.screen_text();
+            g.run_for(milliseconds(100));
+            EXPECT_EQ(differences(g.t, before, !at_the_question), "") << g.t.screen_text();
+            expect_taken_over(g.t, d.hides_cursor);
+            if (!at_the_question) {
+                // Whole seconds, a point, two decimals, and blanks after them.
+                const std::string time = g.box(12);
+                const std::size_t point = time.find('.');
+                EXPECT_TRUE(point != std::string::npos && point > 0 &&
+                            time.find_first_not_of("0123456789") == point &&
+                            time.find_first_not_of("0123456789", point + 1) == point + 3 &&
+                            time.find_first_not_of(' ', point + 3) == std::string::npos)
+                    << "time box: " << time;
+            }
+            // The game goes on as before.
+            g.t.send(at_the_question ? "\r" : "\x1b");
+            EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+            EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+            EXPECT_EQ(g.t.row_text(0), "$ numblitz") << g.t.screen_text();
+            expect_handed_back(g.t);
         }
-        // The game goes on as before.
-        g.t.send(at_the_question ? "\r" : "\x1b");
-        EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
-        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
-        expect_handed_back(g.t);
     }
 }
 

@@ -220,15 +220,20 @@ TEST(TerminalPicture, OutsideAUtf8LocaleEveryScreenIsAsciiAndTheLineDrawingSet) 
 }
 
 TEST(TerminalPicture, OutsideAUtf8LocaleTheBoardHasSingleLinesAndReadableNumbers) {
-    Session s(80, 24);
-    s.t.start({"--no-sound"}, {{"LANG", "C"}, {"TERM", "xterm"}});
-    ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
-    // libvterm shows the line-drawing set as Unicode's single lines.
-    EXPECT_EQ(s.t.row_text(4).rfind(" ┌────────┐  ┌", 0), 0u) << s.t.screen_text();
-    EXPECT_EQ(s.t.cell(1, 5).ch, U'│');
-    s.t.send("\x1b");
-    EXPECT_EQ(s.wait_exit(), 0);
-    EXPECT_TRUE(s.t.contains(" Bye, bye ...  DATE: ")) << s.t.screen_text();
+    // xterm selects the line-drawing set itself; the Linux console and xterm-mono shift to it,
+    // once "enacs" has made it the one shifted to.
+    for (const char* term : {"xterm", "linux", "xterm-mono"}) {
+        SCOPED_TRACE(term);
+        Session s(80, 24);
+        s.t.start({"--no-sound"}, {{"LANG", "C"}, {"TERM", term}});
+        ASSERT_TRUE(whole_board(s)) << s.t.screen_text();
+        // libvterm shows the line-drawing set as Unicode's single lines.
+        EXPECT_EQ(s.t.row_text(4).rfind(" ┌────────┐  ┌", 0), 0u) << s.t.screen_text();
+        EXPECT_EQ(s.t.cell(1, 5).ch, U'│');
+        s.t.send("\x1b");
+        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_TRUE(s.t.contains(" Bye, bye ...  DATE: ")) << s.t.screen_text();
+    }
 }
 
 TEST(TerminalPicture, Utf8CanBeAskedForOutsideAUtf8Locale) {
@@ -278,14 +283,24 @@ TEST(TerminalPicture, ColoursPerTerminalType) {
         int grey_number;  // the number's colour in grid cell 8 (light grey)
         int frame;        // the frames' colour
         int ground;       // light grey
+        int title;        // light blue, the title's
+        bool reversed;    // the ground in reverse video: no colours
     };
     const Case cases[] = {
-        {"xterm-256color", "", 130, 227, 231, 248},
-        {"xterm-256color", "truecolor", rgb(0xAA5500), rgb(0xFFFF55), rgb(0xFFFFFF), rgb(0xAAAAAA)},
-        {"xterm-256color", "24bit", rgb(0xAA5500), rgb(0xFFFF55), rgb(0xFFFFFF), rgb(0xAAAAAA)},
-        {"xterm", "", 1, 0, 0, 7},  // brown as red, black text on light grey
-        {"linux", "", 1, 0, 0, 7},
-        {"xterm", "truecolor", rgb(0xAA5500), rgb(0xFFFF55), rgb(0xFFFFFF), rgb(0xAAAAAA)},
+        {"xterm-256color", "", 130, 227, 231, 248, 63, false},
+        {"xterm-256color", "truecolor", rgb(0xAA5500), rgb(0xFFFF55), rgb(0xFFFFFF), rgb(0xAAAAAA),
+         rgb(0x5555FF), false},
+        {"xterm-256color", "24bit", rgb(0xAA5500), rgb(0xFFFF55), rgb(0xFFFFFF), rgb(0xAAAAAA),
+         rgb(0x5555FF), false},
+        {"xterm-direct", "", rgb(0xAA5500), rgb(0xFFFF55), rgb(0xFFFFFF), rgb(0xAAAAAA),
+         rgb(0x5555FF), false},
+        // Brown as red, black text on light grey; light blue as blue (and bold) in 8 colours.
+        {"xterm", "", 1, 0, 0, 7, 4, false},
+        {"linux", "", 1, 0, 0, 7, 4, false},
+        {"xterm-16color", "", 1, 0, 0, 7, 12, false},
+        {"xterm", "truecolor", rgb(0xAA5500), rgb(0xFFFF55), rgb(0xFFFFFF), rgb(0xAAAAAA),
+         rgb(0x5555FF), false},
+        {"xterm-mono", "", -1, -1, -1, -1, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " COLORTERM=" + c.colorterm);
@@ -301,6 +316,8 @@ TEST(TerminalPicture, ColoursPerTerminalType) {
         EXPECT_EQ(s.t.cell(x8, cell_top(8) + 1).fg, c.grey_number) << s.t.screen_text();
         EXPECT_EQ(s.t.cell(1, 4).fg, c.frame);
         EXPECT_EQ(s.t.cell(1, 4).bg, c.ground);
+        EXPECT_EQ(s.t.cell(1, 4).reverse, c.reversed);
+        EXPECT_EQ(s.t.cell(2, 1).fg, c.title) << s.t.screen_text();
         s.t.send("\x1b");
         EXPECT_EQ(s.wait_exit(), 0);
     }

@@ -9,11 +9,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "text/cp437.hpp"
 
@@ -55,15 +57,15 @@ void to_terminal(const char* s, size_t len, void* user) {
         auto n = write(fd, s, len);
 }
 
-// In the child: the program with a small clean environment.
+// In the child: the program with a small clean environment. Nothing of the terminal the tests
+// were started from gets through: its type, colour depth, and a multiplexer it runs in.
 [[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& arguments,
                                const std::map<std::string, std::string>& env) {
     // The size comes from the terminal alone, the character set from the program.
-    unsetenv("COLUMNS");
-    unsetenv("LINES");
-    unsetenv("LANG");
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
+    for (const char* name :
+         {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE", "COLORTERM", "TMUX", "STY"}) {
+        unsetenv(name);
+    }
     setenv("TERM", "xterm-256color", 1);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
@@ -303,8 +305,39 @@ void PtyTerminal::resize(int columns, int rows) {
 }
 
 void PtyTerminal::drain() {
-    const std::string bytes = read_output();
-    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+    feed(read_output());
+}
+
+void PtyTerminal::feed(std::string_view bytes) {
+    // libvterm switches to the alternate screen for xterm's modes 1047 and 1049, not for the
+    // first of them, 47 (xterm-mono's "smcup"): this terminal, as xterm, takes 47 as 1047.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> MODE_47 = {{
+        {"\x1b[?47h", "\x1b[?1047h"},
+        {"\x1b[?47l", "\x1b[?1047l"},
+    }};
+    std::string in = held_ + std::string(bytes);
+    held_.clear();
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        bool replaced = false;
+        for (const auto& [mode, as] : MODE_47) {
+            if (in.compare(i, mode.size(), mode) == 0) {
+                out += as;
+                i += mode.size() - 1;
+                replaced = true;
+                break;
+            }
+            // A sequence cut off by the end of this output waits for the rest of it.
+            if (in.size() - i < mode.size() && mode.starts_with(std::string_view(in).substr(i))) {
+                held_ = in.substr(i);
+                i = in.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += in[i];
+    }
+    if (!out.empty()) vterm_input_write(vt_, out.data(), out.size());
 }
 
 std::string PtyTerminal::read_output() {
@@ -320,7 +353,7 @@ std::string PtyTerminal::read_output() {
 }
 
 void PtyTerminal::show_output(std::string_view bytes) {
-    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+    feed(bytes);
     if (!exited_ && child_ > 0) {
         int status = 0;
         if (waitpid(child_, &status, WNOHANG) == child_) {
@@ -379,6 +412,7 @@ TermCell PtyTerminal::cell(int column, int row) const {
     t.fg = colour_index(c.fg, true);
     t.bg = colour_index(c.bg, false);
     t.bold = c.attrs.bold != 0;
+    t.reverse = c.attrs.reverse != 0;
     return t;
 }
 
@@ -443,7 +477,7 @@ bool PtyTerminal::wait_recording(const std::function<bool()>& done, std::string&
     const auto take = [&] {
         const std::string taken = read_output();
         bytes += taken;
-        if (!taken.empty()) vterm_input_write(vt_, taken.data(), taken.size());
+        feed(taken);
     };
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {

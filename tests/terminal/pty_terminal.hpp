@@ -24,6 +24,7 @@ struct TermCell {
     int fg = -1;  // palette index; -1 the default colour
     int bg = -1;
     bool bold = false;
+    bool reverse = false;
 };
 
 class PtyTerminal {
@@ -35,7 +36,9 @@ class PtyTerminal {
 
     // Output that stood on the terminal before the program started (a shell's lines).
     void print(std::string_view bytes);
-    // Starts the binary with the arguments and, on top of a small clean environment, `env`.
+    // Starts the binary with the arguments and, on top of a small clean environment, `env`:
+    // TERM=xterm-256color, and none of COLORTERM, TMUX, STY, LANG, LC_ALL, LC_CTYPE, COLUMNS,
+    // LINES unless `env` sets them.
     void start(const std::vector<std::string>& arguments,
                const std::map<std::string, std::string>& env = {});
     // The same with another program (the benchmarks also run a reference and valgrind).
@@ -123,6 +126,8 @@ class PtyTerminal {
   private:
     // Feeds libvterm everything the program has written so far.
     void drain();
+    // Feeds libvterm bytes the program wrote.
+    void feed(std::string_view bytes);
     void read_after_exit();
     void pump(int wait_ms);
 
@@ -143,6 +148,7 @@ class PtyTerminal {
     bool alternate_screen_ = false;
     int mouse_mode_ = 0;
     std::uint64_t output_bytes_ = 0;
+    std::string held_;  // the start of a sequence the program's output so far ended in
 };
 
 }  // namespace nb::test

@@ -29,8 +29,11 @@ class Presenter : public testing::TestWithParam<bool> {
         locale_ = std::setlocale(LC_CTYPE, nullptr);
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
         ASSERT_EQ(::pipe(out_), 0);
-        ASSERT_EQ(::pipe(in_), 0);
         ASSERT_EQ(::fcntl(out_[0], F_SETFL, O_NONBLOCK), 0);
+        // xterm's 256 colours, whatever the terminal the test was started from says.
+        ::unsetenv("COLORTERM");
+        ::unsetenv("STY");
+        ::unsetenv("TMUX");
         caps_ = load_term_caps("xterm-256color", out_[1]);
         ASSERT_TRUE(caps_.known && caps_.utf8);
         vt_ = vterm_new(TERMINAL_ROWS, TERMINAL_COLUMNS);
@@ -38,16 +41,15 @@ class Presenter : public testing::TestWithParam<bool> {
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
-        presenter_ = std::make_unique<ScreenPresenter>(caps_, "xterm-256color", in_[0], out_[1]);
+        presenter_ = std::make_unique<ScreenPresenter>(caps_, out_[1]);
         ASSERT_TRUE(presenter_->start(TERMINAL_COLUMNS, TERMINAL_ROWS));
-        // The cursor hidden, as in the game, sends small changes past ncurses; shown, they go
-        // through it.
+        // The cursor hidden, as during a turn, or shown where the PC shows it.
         if (GetParam()) video.set_cursor_shape(pc::CURSOR_HIDDEN_BIT, 0);
     }
     void TearDown() override {
         presenter_.reset();
         if (vt_ != nullptr) vterm_free(vt_);
-        for (const int fd : {out_[0], out_[1], in_[0], in_[1]}) {
+        for (const int fd : {out_[0], out_[1]}) {
             if (fd >= 0) ::close(fd);
         }
         std::setlocale(LC_CTYPE, locale_.c_str());
@@ -91,7 +93,6 @@ class Presenter : public testing::TestWithParam<bool> {
   private:
     std::string locale_;
     int out_[2] = {-1, -1};
-    int in_[2] = {-1, -1};
     TermCaps caps_;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;

@@ -55,7 +55,7 @@ TerminalHost::TerminalHost(int in_fd, int out_fd, std::string term, SpeakerOutpu
       term_(std::move(term)),
       caps_(load_term_caps(term_, out_fd)),
       decoder_(caps_.keys),
-      presenter_(caps_, term_, in_fd, write_fd_),
+      presenter_(caps_, write_fd_),
       plain_(caps_, pc::ATTR_NORMAL, 80),
       session_(*this, clock_, speaker) {}
 

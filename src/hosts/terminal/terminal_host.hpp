@@ -31,6 +31,8 @@ class TerminalHost : public Frontend {
     pc::Machine& pc() { return session_.pc(); }
     // Whether terminfo has an entry for the terminal's type.
     bool terminal_known() const { return caps_.known; }
+    // Whether its entry says it reports the mouse ("kmous"): without, the PC has no mouse.
+    bool terminal_reports_mouse() const { return caps_.mouse; }
 
     // Runs the program on the terminal, hands the terminal back as it was found and gives the
     // exit code: the program's own, or 128 + the signal that ended the session; 1 when the

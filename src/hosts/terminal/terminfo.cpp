@@ -43,10 +43,26 @@ std::string string_cap(const char* name) {
     return without_padding(s);
 }
 
+// tiparm needs only the string: it works after the entry has been let go of.
 std::string with_parameter(const std::string& cap, int n) {
     if (cap.empty()) return {};
     const char* s = tiparm(cap.c_str(), n);
     return s == nullptr ? std::string() : without_padding(s);
+}
+
+// The strings of the parameters below this are kept once built.
+constexpr std::size_t MOST_KEPT = 256;
+
+// `cap` with parameter `n`, taken from `kept` where it stands there, else built (and kept).
+std::string with_parameter_kept(std::vector<std::string>& kept, const std::string& cap, int n) {
+    const auto i = static_cast<std::size_t>(n);
+    if (i < kept.size() && !kept[i].empty()) return kept[i];
+    std::string s = with_parameter(cap, n);
+    if (i < MOST_KEPT && !s.empty()) {
+        if (kept.size() <= i) kept.resize(i + 1);
+        kept[i] = s;
+    }
+    return s;
 }
 
 struct KeyCap {
@@ -68,21 +84,26 @@ constexpr std::array<KeyCap, 22> KEY_CAPS = {{
 
 std::string TermCaps::up(int n) const {
     if (n <= 0) return {};
-    if (static_cast<std::size_t>(n) < cursor_up_n.size())
-        return cursor_up_n[static_cast<std::size_t>(n)];
-    std::string out;
-    for (int i = 0; i < n; ++i) out += cursor_up1;
+    std::string out = with_parameter_kept(cursor_up_n, cursor_up_by, n);
+    if (out.empty()) {
+        for (int i = 0; i < n; ++i) out += cursor_up1;
+    }
     return out;
 }
 
 std::string TermCaps::right(int n) const {
     if (n <= 0) return {};
-    if (static_cast<std::size_t>(n) < cursor_right_n.size()) {
-        return cursor_right_n[static_cast<std::size_t>(n)];
+    std::string out = with_parameter_kept(cursor_right_n, cursor_right_by, n);
+    if (out.empty()) {
+        for (int i = 0; i < n; ++i) out += cursor_right1;
     }
-    std::string out;
-    for (int i = 0; i < n; ++i) out += cursor_right1;
     return out;
+}
+
+std::string TermCaps::move_to(int row, int column) const {
+    if (cursor_to_cell.empty()) return {};
+    const char* s = tiparm(cursor_to_cell.c_str(), row, column);
+    return s == nullptr ? std::string() : without_padding(s);
 }
 
 std::string TermCaps::style(const TermStyle& s) const {
@@ -107,14 +128,18 @@ std::string direct_colour(int selector, int colour) {
 
 std::string TermCaps::foreground_of(int colour) const {
     if (colour >= RGB_COLOUR) return direct_colour(38, colour);
-    if (colour >= 0 && colour < 256) return foreground[static_cast<std::size_t>(colour)];
-    return {};
+    if (colour < 0 || colour >= 256) return {};
+    std::string& kept = foreground[static_cast<std::size_t>(colour)];
+    if (kept.empty() && colour < colours) kept = with_parameter(foreground_number, colour);
+    return kept;
 }
 
 std::string TermCaps::background_of(int colour) const {
     if (colour >= RGB_COLOUR) return direct_colour(48, colour);
-    if (colour >= 0 && colour < 256) return background[static_cast<std::size_t>(colour)];
-    return {};
+    if (colour < 0 || colour >= 256) return {};
+    std::string& kept = background[static_cast<std::size_t>(colour)];
+    if (kept.empty() && colour < colours) kept = with_parameter(background_number, colour);
+    return kept;
 }
 
 TermCaps load_term_caps(const std::string& term, int fd) {
@@ -124,18 +149,19 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     // `error` given, a failure is returned here, never a message and an exit inside curses.
     if (term.empty() || setupterm(term.c_str(), fd, &error) != OK) return caps;
     caps.known = true;
-    caps.cursor_addressing = !string_cap("cup").empty();
+    caps.cursor_to_cell = string_cap("cup");
+    caps.cursor_addressing = !caps.cursor_to_cell.empty();
     caps.mouse = !string_cap("kmous").empty();
-    const std::string setaf = string_cap("setaf");
-    const std::string setab = string_cap("setab");
-    const int entry_colours = setaf.empty() ? 0 : tigetnum("colors");
+    caps.foreground_number = string_cap("setaf");
+    caps.background_number = string_cap("setab");
+    const int entry_colours = caps.foreground_number.empty() ? 0 : tigetnum("colors");
     const char* colorterm = std::getenv("COLORTERM");
     const bool truecolor = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                     std::strcmp(colorterm, "24bit") == 0);
     caps.depth = colour_depth_for(entry_colours, truecolor);
     // A direct-colour entry (xterm-direct) takes RGB in setaf: its palette entries are not
     // used.
-    const int colours = entry_colours >= 0x1000000 ? 0 : std::clamp(entry_colours, 0, 256);
+    caps.colours = entry_colours >= 0x1000000 ? 0 : std::clamp(entry_colours, 0, 256);
     caps.utf8 = locale_is_utf8();
     caps.enter_line_drawing = string_cap("smacs");
     caps.exit_line_drawing = string_cap("rmacs");
@@ -162,20 +188,14 @@ TermCaps load_term_caps(const std::string& term, int fd) {
     caps.enter_alternate = string_cap("smcup");
     caps.exit_alternate = string_cap("rmcup");
     caps.clear_screen = string_cap("clear");
+    caps.enable_line_drawing = string_cap("enacs");
+    caps.auto_margins_off = string_cap("rmam");
+    caps.auto_margins_on = string_cap("smam");
     caps.cursor_up1 = string_cap("cuu1");
     caps.cursor_right1 = string_cap("cuf1");
-    const std::string cuu = string_cap("cuu");
-    const std::string cuf = string_cap("cuf");
-    if (!cuu.empty()) {
-        for (int n = 0; n < 128; ++n) caps.cursor_up_n.push_back(with_parameter(cuu, n));
-    }
-    if (!cuf.empty()) {
-        for (int n = 0; n < 256; ++n) caps.cursor_right_n.push_back(with_parameter(cuf, n));
-    }
-    for (int c = 0; c < colours; ++c) {
-        caps.foreground[static_cast<std::size_t>(c)] = with_parameter(setaf, c);
-        caps.background[static_cast<std::size_t>(c)] = with_parameter(setab, c);
-    }
+    caps.cursor_left1 = string_cap("cub1");
+    caps.cursor_up_by = string_cap("cuu");
+    caps.cursor_right_by = string_cap("cuf");
     for (const KeyCap& k : KEY_CAPS) {
         std::string bytes = string_cap(k.name);
         if (!bytes.empty()) caps.keys.push_back({std::move(bytes), k.scan});

@@ -1,5 +1,7 @@
 // What the terminal's terminfo entry says, read once at start-up into plain strings, so that no
-// other file needs the terminfo headers (their macros name half the alphabet).
+// other file needs the terminfo headers (their macros name half the alphabet). The strings with
+// parameters (cursor moves, colours) are built from the entry's when first asked for: a game
+// uses a few dozen of the hundreds there are.
 #pragma once
 
 #include <array>
@@ -33,21 +35,38 @@ struct TermCaps {
     std::string blink;
     std::string reverse;
     std::string bell;
-    std::string cursor_normal;     // "cnorm"
-    std::string cursor_invisible;  // "civis"
-    std::string enter_alternate;   // "smcup"
-    std::string exit_alternate;    // "rmcup"
-    std::string clear_screen;      // "clear"
+    std::string cursor_normal;        // "cnorm"
+    std::string cursor_invisible;     // "civis"
+    std::string enter_alternate;      // "smcup"
+    std::string exit_alternate;       // "rmcup"
+    std::string clear_screen;         // "clear"
+    std::string enable_line_drawing;  // "enacs": makes "smacs" select the line-drawing set
+    std::string auto_margins_off;     // "rmam"
+    std::string auto_margins_on;      // "smam"
     std::string cursor_up1;
     std::string cursor_right1;
-    std::vector<std::string> cursor_up_n;     // index n: up n rows ("cuu"), where the entry has it
-    std::vector<std::string> cursor_right_n;  // index n: right n columns ("cuf")
-    std::array<std::string, 256> foreground;  // "setaf" with each colour number below "colors"
-    std::array<std::string, 256> background;  // "setab"
-    std::vector<KeyString> keys;              // the entry's strings of the extended keys
+    std::string cursor_left1;  // "cub1"
+    // The entry's strings with parameters, as they stand in it.
+    std::string cursor_to_cell;     // "cup": row, column
+    std::string cursor_up_by;       // "cuu": rows
+    std::string cursor_right_by;    // "cuf": columns
+    std::string foreground_number;  // "setaf": a colour number below `colours`
+    std::string background_number;  // "setab"
+    int colours = 0;              // palette entries "setaf" takes (none for a direct-colour entry)
+    std::vector<KeyString> keys;  // the entry's strings of the extended keys
+
+    // Built when first asked for (up, right, foreground_of, background_of), kept for the next
+    // time; an entry set beforehand is taken as it stands. Index n: up n rows, right n columns,
+    // colour number n.
+    mutable std::vector<std::string> cursor_up_n;
+    mutable std::vector<std::string> cursor_right_n;
+    mutable std::array<std::string, 256> foreground;
+    mutable std::array<std::string, 256> background;
 
     std::string up(int n) const;
     std::string right(int n) const;
+    // The cursor to a cell, 0-based; empty where the entry cannot place it.
+    std::string move_to(int row, int column) const;
     // A colour of a TermStyle as foreground or background: a palette entry or 24-bit colour.
     std::string foreground_of(int colour) const;
     std::string background_of(int colour) const;

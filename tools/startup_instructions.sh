@@ -1,0 +1,95 @@
+#!/bin/sh
+# Instructions from the program's start to its first game screen, counted by callgrind.
+#
+#   tools/startup_instructions.sh [BUILD_DIR]   (BUILD_DIR defaults to build)
+#
+# What it does: runs BUILD_DIR/numblitz --no-sound with NUMBLITZ_END_AT_FIRST_SCREEN=1 (the
+# session ends right after the first game screen is presented) under valgrind --tool=callgrind
+# in an 80 x 24 pseudo-terminal (a private tmux server; the environment emptied but for PATH,
+# LANG=C.UTF-8, TERM=${STARTUP_TERM:-xterm-256color} and COLORTERM=${STARTUP_COLORTERM:-}),
+# and prints, for the whole run:
+#   instructions       all the process executed, start-up, first screen and farewell included
+#   tiparm calls       the terminal's parameter strings built (ncurses' tiparm), and the
+#                      instructions spent in them
+#   setupterm calls    terminfo entries read (and newterm: a curses screen set up)
+# KEEP_DIR=1 keeps the callgrind files (the directory is printed). The count repeats to within
+# a few hundred instructions from run to run.
+set -eu
+
+build=${1:-build}
+program=$build/numblitz
+term=${STARTUP_TERM:-xterm-256color}
+colorterm=${STARTUP_COLORTERM:-}
+
+for tool in valgrind tmux python3; do
+    command -v "$tool" >/dev/null || { echo "startup_instructions: $tool is not installed" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "startup_instructions: no program at $program" >&2; exit 1; }
+
+dir=$(mktemp -d)
+server=startup_instructions_$$
+cleanup() {
+    tmux -L "$server" kill-server 2>/dev/null || true
+    if [ "${KEEP_DIR:-}" = 1 ]; then echo "callgrind files kept in $dir" >&2; else rm -rf "$dir"; fi
+}
+trap cleanup EXIT
+
+tmux -L "$server" new-session -d -x 80 -y 24 -s startup \
+    "env -i PATH='$PATH' LANG=C.UTF-8 TERM='$term' COLORTERM='$colorterm' \
+     NUMBLITZ_END_AT_FIRST_SCREEN=1 valgrind --tool=callgrind \
+     --callgrind-out-file='$dir/callgrind.out' --log-file='$dir/valgrind.log' '$program' --no-sound; \
+     echo \$? >'$dir/exit_code'; sleep 600"
+
+for _ in $(seq 1 600); do
+    [ -s "$dir/exit_code" ] && break
+    sleep 0.1
+done
+[ "$(cat "$dir/exit_code" 2>/dev/null)" = 0 ] ||
+    { echo "startup_instructions: the program did not end with exit code 0" >&2; exit 1; }
+
+python3 - "$dir/callgrind.out" <<'EOF'
+import re
+import sys
+
+# A callgrind output file: the total, and per called function its calls and inclusive cost.
+names = {}
+calls = {}
+cost_in = {}
+total = 0
+cfn = None
+pending_call = None
+
+
+def name_of(field):
+    # callgrind compresses names: "(7) name" the first time, "(7)" after that.
+    m = re.match(r"\((\d+)\)(?: (.*))?", field)
+    if not m:
+        return field
+    if m.group(2) is not None:
+        names[m.group(1)] = m.group(2)
+    return names[m.group(1)]
+
+
+with open(sys.argv[1]) as f:
+    for line in f:
+        line = line.rstrip("\n")
+        if line.startswith("fn="):
+            name_of(line[3:])
+        elif line.startswith("cfn="):
+            cfn = name_of(line[4:])
+        elif line.startswith("calls="):
+            pending_call = int(line[6:].split()[0])
+        elif line.startswith(("summary:", "totals:")):
+            total = int(line.split()[1])
+        elif pending_call is not None and line and (line[0].isdigit() or line[0] in "+-*"):
+            parts = line.split()
+            calls[cfn] = calls.get(cfn, 0) + pending_call
+            cost_in[cfn] = cost_in.get(cfn, 0) + (int(parts[1]) if len(parts) > 1 else 0)
+            pending_call = None
+
+print(f"instructions     {total}")
+for function in ("tiparm", "setupterm", "newterm"):
+    n = calls.get(function, 0)
+    share = 100 * cost_in.get(function, 0) / total if total else 0
+    print(f"{function + ' calls':16} {n} ({cost_in.get(function, 0)} instructions, {share:.1f} %)")
+EOF
