@@ -83,7 +83,11 @@ const std::vector<Case>& cases() {
          {alt(0x1C), alt(0x0E), alt(0xA5)}},
         // The PC's 0/1Bh would read as Escape at its second code.
         {"Alt+] gives nothing", "\x1b]\x1b}", {}},
-        {"Alt with a key the PC has no Alt code for", "\x1b \x1bé", {key(' '), key(0x82)}},
+        // GNU screen holds a lone Escape back and sends it with the next key.
+        {"Escape and a key the PC has no Alt code for are two keys",
+         "\x1b \x1bé\x1b\x03",
+         {key(27), key(' '), key(27), key(0x82), key(27), key(3)}},
+        {"Escape and Ctrl+Space: Escape alone", std::string("\x1b\0", 2), {key(27)}},
         {"Alt+O when nothing follows", "\x1bO", {alt(0x18)}},
         {"UTF-8 that code page 437 has", "é½░", {key(0x82), key(0xAB), key(0xB0)}},
         {"UTF-8 it lacks is dropped", "€a✓", {key('a')}},

@@ -333,9 +333,11 @@ void InputDecoder::escape_byte(std::uint8_t b, std::vector<InputEvent>& out) {
         reset();
         if (*alt != NO_ALT_KEY) out.push_back(InputEvent::of_key(0, *alt));
     } else {
-        // Alt with a key the PC gives no Alt code for (a space, a control key, a character
-        // beyond ASCII): the key alone.
+        // A key the PC gives no Alt code for (a space, a control key, a character beyond
+        // ASCII) is no Alt key: Escape, then that key. GNU screen holds a lone Escape back until
+        // the next key and sends the two together, so Escape and then Space ends the game there.
         reset();
+        out.push_back(InputEvent::of_key(ESC));
         ground_byte(b, out);
     }
 }

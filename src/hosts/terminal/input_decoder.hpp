@@ -7,7 +7,9 @@
 // timeout the tests can step over without sleeping.
 //
 // Escape with a character right behind it (inside the Escape timeout) is what a terminal sends
-// for Alt and that key; it becomes the PC's Alt key, an extended key, never Escape.
+// for Alt and that key; where the PC has an Alt code for the key it becomes the PC's Alt key, an
+// extended key, never Escape. Where it has none (Space, a control key, a character beyond
+// ASCII) the two are Escape and then the key.
 //
 // Once ESC [ has come, the decoder waits for the rest of the sequence for as long as it takes:
 // a mouse report that the line cuts into pieces, however far apart, is never typed. The wait
