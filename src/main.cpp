@@ -18,9 +18,11 @@
 #include "hosts/common/speaker_output.hpp"
 #include "hosts/common/utf8.hpp"
 #include "run/banner.hpp"
+#include "run/command_line.hpp"
 
 #if defined(NUMBLITZ_HAVE_TERMINAL_HOST)
 #include "hosts/terminal/host_options.hpp"
+#include "hosts/terminal/linux_help.hpp"
 #include "hosts/terminal/locale_choice.hpp"
 #include "hosts/terminal/plain_host.hpp"
 #include "hosts/terminal/terminal_host.hpp"
@@ -92,6 +94,12 @@ int report_sound(const nb::host::HostOptions& options, const Sound& sound, int e
     return exit_code == 0 ? 1 : exit_code;
 }
 
+// With --help, the keys and the Linux options follow the game's help screen (and nothing follows
+// an invalid-switch report).
+std::string help_lines(const nb::host::HostOptions& options) {
+    return options.help && nb::help_shown ? nb::host::linux_help_lines() : std::string();
+}
+
 bool display_named() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
@@ -123,7 +131,7 @@ int run_in_window(const nb::host::HostOptions& options, std::vector<nb::Text> ar
         std::fprintf(stderr, "numblitz: %s\n", error.c_str());
         return exit_code;
     }
-    exit_code = write_standard_output(report, exit_code);
+    exit_code = write_standard_output(report + help_lines(options), exit_code);
     exit_code = report_sound(options, sound, exit_code);
     if (const std::string recording = sound.recording_error(); !recording.empty()) {
         std::fprintf(stderr, "numblitz: %s\n", recording.c_str());
@@ -172,7 +180,7 @@ int run(const std::vector<std::string>& raw_arguments) {
                        stderr);
             return 1;
         }
-        return write_standard_output(text, exit_code);
+        return write_standard_output(text + help_lines(options), exit_code);
     }
 
     nb::host::choose_terminal_locale(options.utf8);
@@ -183,6 +191,9 @@ int run(const std::vector<std::string>& raw_arguments) {
     nb::host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term, sound.output.get());
     if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
     int exit_code = host.run(std::move(arguments));
+    if (const std::string lines = help_lines(options); !lines.empty()) {
+        exit_code = write_standard_output(lines, exit_code);
+    }
     exit_code = report_sound(options, sound, exit_code);
     // Without its entry the terminal is taken for one that can neither place the cursor nor
     // report the mouse, so the game stops at once; this says why.
