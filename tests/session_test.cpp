@@ -189,6 +189,34 @@ TEST_F(Presses, AShortClickWhileThePassesRunIsSeenOnce) {
     EXPECT_EQ(buzzes(), 1U);
 }
 
+// The tune's end is a delay's end: the key check right after it does not wait, and a click that
+// comes there came while the tune played. It is over before the program looks: it neither waits
+// out the question for the next turn's first mouse read nor starts that turn's clock.
+TEST_F(Presses, AClickAtTheKeyCheckRightAfterTheTuneDoesNotReachTheNextTurn) {
+    click_target_at(100);
+    bool clicked = false;
+    std::string time_in_second_turn;
+    h.on_sync = [&](ScriptHost& s, pc::SyncReason why) {
+        // No pass runs while the tune plays: the first poll after its first note is the key
+        // check of the pass that hit.
+        if (!clicked && why == pc::SyncReason::poll && !s.tones().empty()) {
+            clicked = true;
+            s.click_at(0, 4);  // the first cell's frame: a buzz in any turn
+        }
+        if (time_in_second_turn.empty() && s.now_ms() >= 4200) {
+            time_in_second_turn = test::window_line(s.pc().video(), WIN_TIME, 1);
+        }
+    };
+    type_at(4000, "y\r");
+    type_at(5000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(buzzes(), 0U);
+    EXPECT_EQ(jingles(), 1U);
+    // 200 ms into the turn that began at 4000 ms.
+    EXPECT_EQ(time_in_second_turn.rfind("0.", 0), 0U) << time_in_second_turn;
+}
+
 TEST_F(Presses, AButtonHeldAcrossTheAnswerIsJudgedInTheFirstPass) {
     click_target_at(100);
     at(TUNE_END_MS + 100, [](ScriptHost& s) {

@@ -134,10 +134,13 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
             // pass's clock reading, and a press taken there would be timed before it came. The
             // wait lasts until the clock's next hundredth, when the time box can next change;
             // input ends it at once, and the next pass reads the clock right after. A pass that
-            // has spent time in a delay (a buzz) or has keys to read does not wait at all.
+            // has spent time in a delay (a buzz) or has keys to read does not wait at all; what
+            // it takes right after a delay came while the program was busy in it (a press there,
+            // at a tune's end, must not wait out the question for the next turn).
             if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
                 if (!knobs_.poll_wait || delayed_since_key_check_ || !pc.keyboard().empty()) {
-                    take_waiting_input(Looking::polling, false);
+                    take_waiting_input(delayed_since_key_check_ ? Looking::busy : Looking::polling,
+                                       false);
                 } else {
                     wait_for_input(clock_.next_hundredth_us(), Looking::polling);
                 }

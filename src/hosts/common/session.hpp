@@ -4,8 +4,9 @@
 // - what a press means: the PC's mouse driver reports the buttons as they are now. A press that
 //   comes while the program polls is seen by its next mouse read even if its release came with
 //   it (a short click is never lost); a press and release that both come while the program is
-//   busy elsewhere (a delay, a tune, a buzz, a key wait) are over before it looks; a button still
-//   held when the program reads the mouse is seen as held;
+//   busy elsewhere (a delay, a tune, a buzz, a key wait) are over before it looks, those the key
+//   check right after a delay takes among them; a button still held when the program reads the
+//   mouse is seen as held;
 // - when a press happened: the program's first reading of the time of day after a press it
 //   took while polling gives the time the front end read the press (the event's own time), not
 //   the moment the program got round to the reading, so waking and decoding add nothing to the
