@@ -217,6 +217,30 @@ TEST_F(Presses, AClickAtTheKeyCheckRightAfterTheTuneDoesNotReachTheNextTurn) {
     EXPECT_EQ(time_in_second_turn.rfind("0.", 0), 0U) << time_in_second_turn;
 }
 
+// Escape in the tune's last 25 ms is still held by the terminal's decoder (it may yet start a
+// sequence) when the pass's key check comes, so the pass finds no key and the question follows;
+// the question's keyboard flush then takes it on its way with any other key pressed before the
+// question showed. The question neither beeps nor ends: it waits for its answer.
+TEST_F(Presses, AnEscapeStillOnItsWayAtTheQuestionsFlushIsDiscarded) {
+    click_target_at(100);
+    bool typed = false;
+    h.on_sync = [&](ScriptHost& s, pc::SyncReason why) {
+        // The tune's last delay: the 20 ms gap after its fourteenth note.
+        if (!typed && why == pc::SyncReason::delay && s.tones().size() == JINGLE_NOTES &&
+            s.pc().speaker().hz() == 0) {
+            typed = true;
+            s.type_escape_held();
+        }
+    };
+    type_at(4000, "y\r");
+    type_at(5000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(h.bells(), 0U);
+    // The answer y started a second turn, which Escape ended.
+    EXPECT_GE(h.now_ms(), 5000);
+}
+
 TEST_F(Presses, AButtonHeldAcrossTheAnswerIsJudgedInTheFirstPass) {
     click_target_at(100);
     at(TUNE_END_MS + 100, [](ScriptHost& s) {

@@ -162,6 +162,27 @@ TEST(InputDecoder, EscapeWaitsForItsTimeout) {
     EXPECT_FALSE(d.waiting());
 }
 
+// A keyboard flush takes a lone Escape before its timeout; a sequence under way waits on.
+TEST(InputDecoder, AFlushGivesUpALoneEscapeOnly) {
+    InputDecoder d({}, 25'000, 500'000);
+    std::vector<E> out;
+    d.feed(bytes_of("\x1b"), 0, out);
+    d.give_up_escape(out);
+    EXPECT_EQ(out, std::vector<E>{key(27)});
+    EXPECT_FALSE(d.waiting());
+    // As after an Escape that timed out, the rest of a mouse report it began is still the report.
+    out.clear();
+    d.feed(bytes_of("[<0;12;5M"), 1000, out);
+    EXPECT_EQ(out, std::vector<E>{E::of_mouse(A::press, B::left, 11, 4)});
+
+    out.clear();
+    d.feed(bytes_of("\x1b[<0;1"), 2000, out);
+    d.give_up_escape(out);
+    EXPECT_TRUE(out.empty());
+    d.feed(bytes_of("2;5M"), 3000, out);
+    EXPECT_EQ(out, std::vector<E>{E::of_mouse(A::press, B::left, 11, 4)});
+}
+
 // Bytes fed at the given times (µs), then left to time out.
 struct Timed {
     std::uint64_t at_us;

@@ -98,14 +98,19 @@ void Session::wait_for_input(std::uint64_t until_us, Looking looking) {
 
 void Session::take_waiting_input(Looking looking, bool discard_keys) {
     input_.clear();
-    frontend_.take_input(input_);
+    if (discard_keys) {
+        frontend_.take_input_at_flush(input_);
+    } else {
+        frontend_.take_input(input_);
+    }
     take_signals();
     apply(input_, looking, discard_keys);
 }
 
 void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
-    // The program emptied its keyboard buffer: keys still on their way go too. Mouse input
-    // among them still moves the pointer and the buttons, but came while the program was busy.
+    // The program emptied its keyboard buffer: keys still on their way go too, a lone Escape
+    // the front end still holds included. Mouse input among them still moves the pointer and
+    // the buttons, but came while the program was busy.
     if (pc.keyboard().flushes() != flushes_seen_) {
         flushes_seen_ = pc.keyboard().flushes();
         take_waiting_input(Looking::busy, true);

@@ -11,7 +11,8 @@
 //   took while polling gives the time the front end read the press (the event's own time), not
 //   the moment the program got round to the reading, so waking and decoding add nothing to the
 //   player's time;
-// - what a keyboard flush discards: the keys still on their way from the front end go too;
+// - what a keyboard flush discards: the keys still on their way from the front end go too, a
+//   lone Escape it holds for its timeout included;
 // - how long each kind of hand-over may wait: a key check waits for input until the clock's next
 //   hundredth (when the time box can next change), except right after a delay or while keys wait
 //   in the PC's buffer, so passes follow each other with no wait of their own;
@@ -100,6 +101,10 @@ class Frontend {
     virtual void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) = 0;
     // Appends all input that has already come, without waiting.
     virtual void take_input(std::vector<SessionInput>& out) = 0;
+    // The program emptied its keyboard buffer: appends what take_input does and, besides it,
+    // the keys still on their way that would come only later (a lone Escape held until it is
+    // known to start no sequence), so that the flush takes them too.
+    virtual void take_input_at_flush(std::vector<SessionInput>& out) { take_input(out); }
     // Shows the PC's screen (or, while the host's own screen shows, what was written to it).
     virtual void present(pc::Machine& pc) = 0;
     virtual void ring_bell() = 0;

@@ -221,6 +221,13 @@ void InputDecoder::expire(std::uint64_t now_us, std::vector<InputEvent>& out) {
     // Anything else is the unfinished rest of a sequence or character, never text.
 }
 
+void InputDecoder::give_up_escape(std::vector<InputEvent>& out) {
+    if (state_ != State::escape) return;
+    reset();
+    out.push_back(InputEvent::of_key(ESC));
+    after_lone_escape_ = true;
+}
+
 void InputDecoder::take(std::uint8_t b, std::vector<InputEvent>& out) {
     const bool after_lone_escape = after_lone_escape_;
     after_lone_escape_ = false;

@@ -117,6 +117,9 @@ class InputDecoder {
               std::vector<InputEvent>& out);
     // Time has passed up to now_us with no more bytes: what waits past its timeout is decided.
     void expire(std::uint64_t now_us, std::vector<InputEvent>& out);
+    // A lone Escape still waiting for its timeout is given now, as if the timeout had passed:
+    // a keyboard flush takes it with the keys that have come. Other sequences wait on.
+    void give_up_escape(std::vector<InputEvent>& out);
     // When expire() next has something to decide, if bytes wait.
     std::optional<std::uint64_t> deadline_us() const;
     bool waiting() const { return !pending_.empty(); }
