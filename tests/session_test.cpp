@@ -166,6 +166,20 @@ TEST_F(Presses, TheSpeakerIsPreparedOnceRightAfterTheFirstGameScreen) {
     EXPECT_EQ(help_prepares, 0);
 }
 
+// Without a mouse driver the program stops on the cleared 40-column screen, before any turn:
+// nothing will sound, so no sound device is opened (and none can be missed).
+TEST_F(Presses, TheStopWithoutAMousePreparesNoSpeaker) {
+    int prepares = 0;
+    h.on_prepare = [&](ScriptHost&) { ++prepares; };
+    h.set_mouse_installed(false);
+    EXPECT_EQ(h.run(), 0);
+    const pc::VideoAdapter& video = h.pc().video();
+    std::string top;
+    for (int c = 0; c < video.columns(); ++c) top += static_cast<char>(video.cell(c, 0).ch);
+    EXPECT_EQ(top.rfind("hardware/driver not installed", 0), 0U) << top;
+    EXPECT_EQ(prepares, 0);
+}
+
 TEST_F(Presses, AClickDuringABuzzIsOverBeforeTheProgramLooks) {
     at(100, [](ScriptHost& s) {
         const auto [c, r] = wrong_cell(s.pc().video());

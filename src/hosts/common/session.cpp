@@ -128,8 +128,10 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
     }
     // The game's screen (the 40-column mode) is out: the speaker gets ready now, for the first
     // notes seconds later. Not for the reports and the help (80 columns) nor the host's own
-    // screen: they play no notes (a report's beep is the console's bell, the front end's).
-    if (!speaker_prepared_ && !pc.host_screen_showing() && pc.video().columns() == 40) {
+    // screen: they play no notes (a report's beep is the console's bell, the front end's). Nor
+    // for a program that stops there (no mouse driver): it plays nothing either.
+    if (!speaker_prepared_ && why != pc::SyncReason::stop && !pc.host_screen_showing() &&
+        pc.video().columns() == 40) {
         speaker_prepared_ = true;
         if (speaker_ != nullptr) speaker_->prepare();
     }
