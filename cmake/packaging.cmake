@@ -11,17 +11,55 @@ include(GNUInstallDirs)
 set(NUMBLITZ_APP_ID io.github.numblitz)
 set(NUMBLITZ_GENERATED_DATA ${CMAKE_BINARY_DIR}/data)
 
-# Debian keeps manual pages gzipped (-n: no name or time stamp, so the same page gives the same
-# bytes); the page is installed as written with the program, and this rule runs after it.
+# The manual page of the terminal program as docs/numblitz.6 has it, with the release's date
+# and version in its .TH line.
+set(NUMBLITZ_GZIPPED_DOCS "")
 if(TARGET numblitz)
-  install(CODE [[
-    set(page "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/man/man6/numblitz.6")
-    execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE gzip_result)
-    if(NOT gzip_result EQUAL 0)
-      message(FATAL_ERROR "gzip could not compress the manual page ${page}")
-    endif()
-  ]])
+  set(page_source ${PROJECT_SOURCE_DIR}/docs/numblitz.6)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_source})
+  file(READ ${page_source} page)
+  if(NOT page MATCHES "\n\\.TH NUMBLITZ 6 ")
+    message(FATAL_ERROR "${page_source} has no line '.TH NUMBLITZ 6 ...' below its first")
+  endif()
+  string(REGEX REPLACE "\n\\.TH NUMBLITZ 6 [^\n]*"
+         "\n.TH NUMBLITZ 6 \"${NUMBLITZ_RELEASE_DATE}\" \"NUMBLITZ ${PROJECT_VERSION}\" \"Games\""
+         page "${page}")
+  # Written only when it changes, so an unchanged page is not installed anew.
+  set(dated_page ${NUMBLITZ_GENERATED_DATA}/numblitz.6)
+  set(written "")
+  if(EXISTS ${dated_page})
+    file(READ ${dated_page} written)
+  endif()
+  if(NOT written STREQUAL page)
+    file(WRITE ${dated_page} "${page}")
+  endif()
+  install(FILES ${dated_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  list(APPEND NUMBLITZ_GZIPPED_DOCS ${CMAKE_INSTALL_MANDIR}/man6/numblitz.6)
 endif()
+
+set(NUMBLITZ_PACKAGE_MAINTAINER "the NUMBLITZ developers <developers@numblitz.example>"
+    CACHE STRING "The Debian package's Maintainer field")
+
+# The changelog, in Debian's format; its entry has the release's version and date. The package
+# is native (made here, with no Debian revision), so Debian names the file changelog.gz.
+configure_file(${PROJECT_SOURCE_DIR}/data/changelog.in ${NUMBLITZ_GENERATED_DATA}/changelog @ONLY
+               NEWLINE_STYLE UNIX)
+install(FILES ${NUMBLITZ_GENERATED_DATA}/changelog
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/numblitz)
+list(APPEND NUMBLITZ_GZIPPED_DOCS ${CMAKE_INSTALL_DATAROOTDIR}/doc/numblitz/changelog)
+
+# Debian keeps manual pages and changelogs gzipped (-n: no name or time stamp, so the same text
+# gives the same bytes); this rule runs after the files are installed.
+install(CODE "set(gzipped_docs \"${NUMBLITZ_GZIPPED_DOCS}\")")
+install(CODE [[
+  foreach(doc IN LISTS gzipped_docs)
+    set(file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${doc}")
+    execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE gzip_result)
+    if(NOT gzip_result EQUAL 0)
+      message(FATAL_ERROR "gzip could not compress ${file}")
+    endif()
+  endforeach()
+]])
 
 # The copyright file in Debian's machine-readable format: the MIT licence of LICENSE, and the
 # licence of every piece of a Debian package the build takes.
@@ -34,20 +72,34 @@ set(NUMBLITZ_COPYRIGHT "${CMAKE_MATCH_1}")
 string(STRIP "${CMAKE_MATCH_2}" NUMBLITZ_LICENSE_TEXT)
 string(REPLACE "\n\n" "\n.\n" NUMBLITZ_LICENSE_TEXT "${NUMBLITZ_LICENSE_TEXT}")
 string(REPLACE "\n" "\n " NUMBLITZ_LICENSE_TEXT " ${NUMBLITZ_LICENSE_TEXT}")
+# A font from console-data is built into the program and drawn in the icon: those files of the
+# package (named by their paths in it) carry its licence as well.
 get_property(NUMBLITZ_CONSOLE_DATA_FONTS GLOBAL PROPERTY NUMBLITZ_CONSOLE_DATA_FONTS)
-set(NUMBLITZ_CONSOLE_DATA_STANZA "")
+set(NUMBLITZ_CONSOLE_DATA_FILES_STANZA "")
+set(NUMBLITZ_CONSOLE_DATA_LICENSE_STANZA "")
 if(NUMBLITZ_CONSOLE_DATA_FONTS)
   list(REMOVE_DUPLICATES NUMBLITZ_CONSOLE_DATA_FONTS)
-  list(TRANSFORM NUMBLITZ_CONSOLE_DATA_FONTS PREPEND /usr/share/consolefonts/
-       OUTPUT_VARIABLE NUMBLITZ_CONSOLE_DATA_FILES)
-  list(TRANSFORM NUMBLITZ_CONSOLE_DATA_FILES APPEND .psf.gz)
+  set(NUMBLITZ_CONSOLE_DATA_FILES usr/games/numblitz)
+  if(TARGET numblitz_icon)
+    list(APPEND NUMBLITZ_CONSOLE_DATA_FILES
+         usr/${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps/numblitz.png)
+  endif()
   list(JOIN NUMBLITZ_CONSOLE_DATA_FILES " " NUMBLITZ_CONSOLE_DATA_FILES)
   list(JOIN NUMBLITZ_CONSOLE_DATA_FONTS ", " NUMBLITZ_CONSOLE_DATA_FONTS)
   configure_file(${PROJECT_SOURCE_DIR}/data/console-data-font.copyright.in
                  ${NUMBLITZ_GENERATED_DATA}/console-data-font.copyright @ONLY)
-  file(READ ${NUMBLITZ_GENERATED_DATA}/console-data-font.copyright NUMBLITZ_CONSOLE_DATA_STANZA)
-  string(STRIP "${NUMBLITZ_CONSOLE_DATA_STANZA}" NUMBLITZ_CONSOLE_DATA_STANZA)
-  string(PREPEND NUMBLITZ_CONSOLE_DATA_STANZA "\n\n")
+  file(READ ${NUMBLITZ_GENERATED_DATA}/console-data-font.copyright stanzas)
+  # Its Files paragraph goes with the other, its License paragraph after Expat's.
+  string(FIND "${stanzas}" "\n\nLicense: " license_at)
+  if(license_at LESS 0)
+    message(FATAL_ERROR "data/console-data-font.copyright.in has no License paragraph")
+  endif()
+  string(SUBSTRING "${stanzas}" 0 ${license_at} NUMBLITZ_CONSOLE_DATA_FILES_STANZA)
+  string(SUBSTRING "${stanzas}" ${license_at} -1 NUMBLITZ_CONSOLE_DATA_LICENSE_STANZA)
+  string(STRIP "${NUMBLITZ_CONSOLE_DATA_LICENSE_STANZA}" NUMBLITZ_CONSOLE_DATA_LICENSE_STANZA)
+  string(PREPEND NUMBLITZ_CONSOLE_DATA_FILES_STANZA "\n")
+  string(APPEND NUMBLITZ_CONSOLE_DATA_FILES_STANZA "\n")
+  string(PREPEND NUMBLITZ_CONSOLE_DATA_LICENSE_STANZA "\n\n")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/data/copyright.in ${NUMBLITZ_GENERATED_DATA}/copyright
                @ONLY NEWLINE_STYLE UNIX)
@@ -79,16 +131,17 @@ if(TARGET numblitz_sdl)
 endif()
 
 # What the package check must find beyond the fixed files, as this build decides it.
-list(JOIN NUMBLITZ_CONSOLE_DATA_FONTS " " expected_fonts)
+get_property(expected_fonts GLOBAL PROPERTY NUMBLITZ_CONSOLE_DATA_FONTS)
+list(REMOVE_DUPLICATES expected_fonts)
+list(JOIN expected_fonts " " expected_fonts)
 set(expected_icon 0)
 if(TARGET numblitz_icon)
   set(expected_icon 1)
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/package-expectations
-     "version=${PROJECT_VERSION}\nicon=${expected_icon}\nconsole_data_fonts=${expected_fonts}\n")
-
-set(NUMBLITZ_PACKAGE_MAINTAINER "the NUMBLITZ developers <developers@numblitz.example>"
-    CACHE STRING "The Debian package's Maintainer field")
+     "version=${PROJECT_VERSION}\nrelease_date=${NUMBLITZ_RELEASE_DATE}\n"
+     "release_date_rfc5322=${NUMBLITZ_RELEASE_DATE_RFC5322}\nicon=${expected_icon}\n"
+     "console_data_fonts=${expected_fonts}\nfont_files=${NUMBLITZ_CONSOLE_DATA_FILES}\n")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME numblitz)

@@ -166,6 +166,20 @@ TEST_F(Presses, TheSpeakerIsPreparedOnceRightAfterTheFirstGameScreen) {
     EXPECT_EQ(help_prepares, 0);
 }
 
+// Without a mouse driver the program stops on the cleared 40-column screen, before any turn:
+// nothing will sound, so no sound device is opened (and none can be missed).
+TEST_F(Presses, TheStopWithoutAMousePreparesNoSpeaker) {
+    int prepares = 0;
+    h.on_prepare = [&](ScriptHost&) { ++prepares; };
+    h.set_mouse_installed(false);
+    EXPECT_EQ(h.run(), 0);
+    const pc::VideoAdapter& video = h.pc().video();
+    std::string top;
+    for (int c = 0; c < video.columns(); ++c) top += static_cast<char>(video.cell(c, 0).ch);
+    EXPECT_EQ(top.rfind("hardware/driver not installed", 0), 0U) << top;
+    EXPECT_EQ(prepares, 0);
+}
+
 TEST_F(Presses, AClickDuringABuzzIsOverBeforeTheProgramLooks) {
     at(100, [](ScriptHost& s) {
         const auto [c, r] = wrong_cell(s.pc().video());
@@ -187,6 +201,58 @@ TEST_F(Presses, AShortClickWhileThePassesRunIsSeenOnce) {
     type_at(1000, "\x1b");
     EXPECT_EQ(h.run(), 0);
     EXPECT_EQ(buzzes(), 1U);
+}
+
+// The tune's end is a delay's end: the key check right after it does not wait, and a click that
+// comes there came while the tune played. It is over before the program looks: it neither waits
+// out the question for the next turn's first mouse read nor starts that turn's clock.
+TEST_F(Presses, AClickAtTheKeyCheckRightAfterTheTuneDoesNotReachTheNextTurn) {
+    click_target_at(100);
+    bool clicked = false;
+    std::string time_in_second_turn;
+    h.on_sync = [&](ScriptHost& s, pc::SyncReason why) {
+        // No pass runs while the tune plays: the first poll after its first note is the key
+        // check of the pass that hit.
+        if (!clicked && why == pc::SyncReason::poll && !s.tones().empty()) {
+            clicked = true;
+            s.click_at(0, 4);  // the first cell's frame: a buzz in any turn
+        }
+        if (time_in_second_turn.empty() && s.now_ms() >= 4200) {
+            time_in_second_turn = test::window_line(s.pc().video(), WIN_TIME, 1);
+        }
+    };
+    type_at(4000, "y\r");
+    type_at(5000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(buzzes(), 0U);
+    EXPECT_EQ(jingles(), 1U);
+    // 200 ms into the turn that began at 4000 ms.
+    EXPECT_EQ(time_in_second_turn.rfind("0.", 0), 0U) << time_in_second_turn;
+}
+
+// Escape in the tune's last 25 ms is still held by the terminal's decoder (it may yet start a
+// sequence) when the pass's key check comes, so the pass finds no key and the question follows;
+// the question's keyboard flush then takes it on its way with any other key pressed before the
+// question showed. The question neither beeps nor ends: it waits for its answer.
+TEST_F(Presses, AnEscapeStillOnItsWayAtTheQuestionsFlushIsDiscarded) {
+    click_target_at(100);
+    bool typed = false;
+    h.on_sync = [&](ScriptHost& s, pc::SyncReason why) {
+        // The tune's last delay: the 20 ms gap after its fourteenth note.
+        if (!typed && why == pc::SyncReason::delay && s.tones().size() == JINGLE_NOTES &&
+            s.pc().speaker().hz() == 0) {
+            typed = true;
+            s.type_escape_held();
+        }
+    };
+    type_at(4000, "y\r");
+    type_at(5000, "\x1b");
+    EXPECT_EQ(h.run(), 0);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(h.bells(), 0U);
+    // The answer y started a second turn, which Escape ended.
+    EXPECT_GE(h.now_ms(), 5000);
 }
 
 TEST_F(Presses, AButtonHeldAcrossTheAnswerIsJudgedInTheFirstPass) {

@@ -34,6 +34,10 @@ bool open_sound(const host::HostOptions& options, Sound& sound);
 int report_no_sound(const host::HostOptions& options, const Sound& sound, int exit_code);
 int report_recording(const Sound& sound, int exit_code);
 
+// With --help, the keys and the Linux options, which follow the game's help screen (and nothing
+// after an invalid-switch report).
+std::string help_lines(const host::HostOptions& options);
+
 // Whether the front end is in this build; its run, which reports its own errors.
 bool window_built();
 int run_in_window(const host::HostOptions& options, std::vector<Text> arguments);

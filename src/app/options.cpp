@@ -22,6 +22,7 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
     for (const std::string& a : arguments) {
         std::string value;
         if (a == "--help") {
+            o.help = true;
             o.program_arguments.emplace_back("/?");
         } else if (a == "--version") {
             o.version = true;

@@ -10,6 +10,7 @@
 namespace nb::host {
 
 struct HostOptions {
+    bool help = false;                         // --help (also "/?" for the program)
     bool version = false;                      // --version
     bool sound = true;                         // --no-sound turns it off
     bool sound_asked = false;                  // --sound: a device that does not open is an error

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "app/front_ends.hpp"
+#include "app/linux_help.hpp"
 #include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #include "hosts/plain/plain_host.hpp"
+#include "run/command_line.hpp"
 #include "session/program_messages.hpp"
 #include "text/utf8.hpp"
 
@@ -54,6 +56,10 @@ int report_recording(const Sound& sound, int exit_code) {
     return exit_code == 0 ? 1 : exit_code;
 }
 
+std::string help_lines(const host::HostOptions& options) {
+    return options.help && help_shown ? host::linux_help_lines() : std::string();
+}
+
 int run_plain(const host::HostOptions& options, std::vector<Text> arguments) {
     host::PlainHost plain;
     if (options.free_memory) plain.pc().set_largest_free_block(*options.free_memory);
@@ -63,7 +69,7 @@ int run_plain(const host::HostOptions& options, std::vector<Text> arguments) {
         host::program_message("the game needs a terminal as standard input and output");
         return 1;
     }
-    return write_standard_output(text, exit_code);
+    return write_standard_output(text + help_lines(options), exit_code);
 }
 
 }  // namespace nb::app

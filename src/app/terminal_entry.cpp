@@ -25,6 +25,9 @@ int run_in_terminal(const host::HostOptions& options, std::vector<Text> argument
     host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term, sound.output.get());
     if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
     int exit_code = host.run(std::move(arguments));
+    if (const std::string lines = help_lines(options); !lines.empty()) {
+        exit_code = write_standard_output(lines, exit_code);
+    }
     exit_code = report_no_sound(options, sound, exit_code);
     // Without its entry the terminal is taken for one that can neither place the cursor nor
     // report the mouse, so the game stops at once; this says why.

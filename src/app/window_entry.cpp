@@ -30,7 +30,7 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
         host::program_message(error);
         return exit_code;
     }
-    exit_code = write_standard_output(report, exit_code);
+    exit_code = write_standard_output(report + help_lines(options), exit_code);
     exit_code = report_no_sound(options, sound, exit_code);
     return report_recording(sound, exit_code);
 }

@@ -10,6 +10,7 @@
 namespace nb {
 
 bool help_requested = false;
+bool help_shown = false;
 
 namespace {
 
@@ -84,6 +85,7 @@ void show_help() {
         write_text(line);
         write_line_end();
     }
+    help_shown = true;
 }
 
 }  // namespace nb

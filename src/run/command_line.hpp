@@ -12,6 +12,8 @@ namespace nb {
 void set_arguments(std::vector<Text> arguments);
 
 extern bool help_requested;
+// The help screen was written in this run (an invalid switch after a help switch stops first).
+extern bool help_shown;
 
 void parse_switches();       // may stop the program with the invalid-switch report
 void check_help_argument();  // the first plain argument "?" asks for help

@@ -90,6 +90,7 @@ int run_program(pc::Machine& pc, std::vector<Text> arguments) {
     console_start();
     reset_game_state();
     help_requested = false;
+    help_shown = false;
     saved_screen.reset();
     set_arguments(std::move(arguments));
     int exit_code = 0;

@@ -102,14 +102,19 @@ void Session::wait_for_input(std::uint64_t until_us, Looking looking) {
 
 void Session::take_waiting_input(Looking looking, bool discard_keys) {
     input_.clear();
-    frontend_.take_input(input_);
+    if (discard_keys) {
+        frontend_.take_input_at_flush(input_);
+    } else {
+        frontend_.take_input(input_);
+    }
     take_signals();
     apply(input_, looking, discard_keys);
 }
 
 void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_us) {
-    // The program emptied its keyboard buffer: keys still on their way go too. Mouse input
-    // among them still moves the pointer and the buttons, but came while the program was busy.
+    // The program emptied its keyboard buffer: keys still on their way go too, a lone Escape
+    // the front end still holds included. Mouse input among them still moves the pointer and
+    // the buttons, but came while the program was busy.
     if (pc.keyboard().flushes() != flushes_seen_) {
         flushes_seen_ = pc.keyboard().flushes();
         take_waiting_input(Looking::busy, true);
@@ -132,18 +137,25 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
     }
     // The game's screen is out: the speaker gets ready now, for the first notes seconds later.
     // Not for the reports and the help nor the host's own screen: they play no notes (a
-    // report's beep is the console's bell, the front end's).
-    if (game_screen_first && speaker_ != nullptr) speaker_->prepare();
+    // report's beep is the console's bell, the front end's). Nor for a program that stops there
+    // (no mouse driver): it plays nothing either.
+    if (!speaker_prepared_ && why != pc::SyncReason::stop && game_screen_showing(pc)) {
+        speaker_prepared_ = true;
+        if (speaker_ != nullptr) speaker_->prepare();
+    }
     switch (why) {
         case pc::SyncReason::poll:
             // Input is taken at key checks only, where a pass ends: a mouse read follows the
             // pass's clock reading, and a press taken there would be timed before it came. The
             // wait lasts until the clock's next hundredth, when the time box can next change;
             // input ends it at once, and the next pass reads the clock right after. A pass that
-            // has spent time in a delay (a buzz) or has keys to read does not wait at all.
+            // has spent time in a delay (a buzz) or has keys to read does not wait at all; what
+            // it takes right after a delay came while the program was busy in it (a press there,
+            // at a tune's end, must not wait out the question for the next turn).
             if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
                 if (!knobs_.poll_wait || delayed_since_key_check_ || !pc.keyboard().empty()) {
-                    take_waiting_input(Looking::polling, false);
+                    take_waiting_input(delayed_since_key_check_ ? Looking::busy : Looking::polling,
+                                       false);
                 } else {
                     wait_for_input(clock_.next_hundredth_us(), Looking::polling);
                 }

@@ -4,13 +4,15 @@
 // - what a press means: the PC's mouse driver reports the buttons as they are now. A press that
 //   comes while the program polls is seen by its next mouse read even if its release came with
 //   it (a short click is never lost); a press and release that both come while the program is
-//   busy elsewhere (a delay, a tune, a buzz, a key wait) are over before it looks; a button still
-//   held when the program reads the mouse is seen as held;
+//   busy elsewhere (a delay, a tune, a buzz, a key wait) are over before it looks, those the key
+//   check right after a delay takes among them; a button still held when the program reads the
+//   mouse is seen as held;
 // - when a press happened: the program's first reading of the time of day after a press it
 //   took while polling gives the time the front end read the press (the event's own time), not
 //   the moment the program got round to the reading, so waking and decoding add nothing to the
 //   player's time;
-// - what a keyboard flush discards: the keys still on their way from the front end go too;
+// - what a keyboard flush discards: the keys still on their way from the front end go too, a
+//   lone Escape it holds for its timeout included;
 // - how long each kind of hand-over may wait: a key check waits for input until the clock's next
 //   hundredth (when the time box can next change), except right after a delay or while keys wait
 //   in the PC's buffer, so passes follow each other with no wait of their own;
@@ -99,6 +101,10 @@ class Frontend {
     virtual void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) = 0;
     // Appends all input that has already come, without waiting.
     virtual void take_input(std::vector<SessionInput>& out) = 0;
+    // The program emptied its keyboard buffer: appends what take_input does and, besides it,
+    // the keys still on their way that would come only later (a lone Escape held until it is
+    // known to start no sequence), so that the flush takes them too.
+    virtual void take_input_at_flush(std::vector<SessionInput>& out) { take_input(out); }
     // Shows the PC's screen (or, while the host's own screen shows, what was written to it).
     virtual void present(pc::Machine& pc) = 0;
     virtual void ring_bell() = 0;
@@ -155,6 +161,7 @@ class Session : public pc::Host {
     std::vector<SessionInput> input_;
     std::uint64_t flushes_seen_ = 0;
     bool game_screen_seen_ = false;
+    bool speaker_prepared_ = false;
     // The program spent time in a delay since its last key check: that pass has had its wait.
     bool delayed_since_key_check_ = false;
     // Buttons really down, and buttons pressed while the program polled that it has not yet

@@ -42,10 +42,28 @@ void start_below_prompt(PtyTerminal& t, const std::vector<std::string>& args,
     t.start(args, env);
 }
 
+// What --help adds below the game's help screen, a line each.
+constexpr std::array<const char*, 14> LINUX_HELP = {
+    "",
+    "Keys:",
+    "  Escape               ends the game (in GNU screen: Escape, then Space)",
+    "  y, then Enter        at y/n?: another turn; any other answer ends the game",
+    "Options:",
+    "  --help               the game's help screen, then these lines",
+    "  --version            prints the name and version",
+    "  --sound              the sound device (the default); an error if it fails",
+    "  --no-sound           no sound device",
+    "  --record-sound=FILE  records the speaker to a WAV file",
+    "  --utf8               UTF-8 output whatever the locale says",
+    "  --window             plays in a desktop window",
+    "  --fullscreen         plays in a desktop window, full screen",
+    "  --free-memory=BYTES  the largest free memory block the PC reports",
+};
+
 TEST(TerminalReports, HelpScreenStaysInTheNormalScreenBelowThePrompt) {
     for (const char* ask : {"/?", "--help", "?"}) {
         SCOPED_TRACE(ask);
-        PtyTerminal t(80, 24);
+        PtyTerminal t(80, 30);
         start_below_prompt(t, {ask});
         ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
         expect_handed_back(t);
@@ -57,7 +75,13 @@ TEST(TerminalReports, HelpScreenStaysInTheNormalScreenBelowThePrompt) {
                   "I wished to try out some Vellum Quill mouse programming routines. I");
         EXPECT_EQ(t.row_text(11),
                   "the grid as quickly as possible. That is all there is to this game.");
-        EXPECT_EQ(t.cursor_row(), 12);
+        // The switches give the game's screen alone; --help the keys and options below it.
+        const int added = std::string(ask) == "--help" ? static_cast<int>(LINUX_HELP.size()) : 0;
+        for (int i = 0; i < added; ++i) {
+            EXPECT_EQ(t.row_text(12 + i), LINUX_HELP[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_EQ(t.row_text(12 + added), "");
+        EXPECT_EQ(t.cursor_row(), 12 + added);
         EXPECT_EQ(t.cursor_column(), 0);
         // Yellow on black, as the PC showed it; the blanks after the text in default colours.
         EXPECT_EQ(t.cell(0, 1).fg, YELLOW_256);
@@ -509,6 +533,15 @@ TEST(NotATerminal, ReportsArePlainText) {
     EXPECT_TRUE(help.out.ends_with(
         "\nthe grid as quickly as possible. That is all there is to this game.\n"))
         << help.out;
+
+    std::string linux_help;
+    for (const char* line : LINUX_HELP) linux_help += std::string(line) + "\n";
+    const Piped long_help = run_piped({"--help"});
+    EXPECT_EQ(long_help.exit_code, 0);
+    EXPECT_EQ(long_help.out, help.out + linux_help);
+    // An invalid switch after it stops the program before its help screen: a report alone.
+    const Piped stopped = run_piped({"--help", "/x"});
+    EXPECT_TRUE(stopped.out.ends_with("\n\nInvalid switch /x\n")) << stopped.out;
 
     const Piped invalid = run_piped({"/\x1b[31m"});
     EXPECT_EQ(invalid.exit_code, 0);

@@ -83,7 +83,11 @@ const std::vector<Case>& cases() {
          {alt(0x1C), alt(0x0E), alt(0xA5)}},
         // The PC's 0/1Bh would read as Escape at its second code.
         {"Alt+] gives nothing", "\x1b]\x1b}", {}},
-        {"Alt with a key the PC has no Alt code for", "\x1b \x1bé", {key(' '), key(0x82)}},
+        // GNU screen holds a lone Escape back and sends it with the next key.
+        {"Escape and a key the PC has no Alt code for are two keys",
+         "\x1b \x1bé\x1b\x03",
+         {key(27), key(' '), key(27), key(0x82), key(27), key(3)}},
+        {"Escape and Ctrl+Space: Escape alone", std::string("\x1b\0", 2), {key(27)}},
         {"Alt+O when nothing follows", "\x1bO", {alt(0x18)}},
         {"UTF-8 that code page 437 has", "é½░", {key(0x82), key(0xAB), key(0xB0)}},
         {"UTF-8 it lacks is dropped", "€a✓", {key('a')}},
@@ -168,6 +172,27 @@ TEST(InputDecoder, ALoneEscapeCountsWellWithinATenthOfASecondByDefault) {
     EXPECT_LE(d.deadline_us(), 100'000u);
     d.expire(100'000, out);
     EXPECT_EQ(out, std::vector<E>{key(27)});
+}
+
+// A keyboard flush takes a lone Escape before its timeout; a sequence under way waits on.
+TEST(InputDecoder, AFlushGivesUpALoneEscapeOnly) {
+    InputDecoder d({}, 25'000, 500'000);
+    std::vector<E> out;
+    d.feed(bytes_of("\x1b"), 0, out);
+    d.give_up_escape(out);
+    EXPECT_EQ(out, std::vector<E>{key(27)});
+    EXPECT_FALSE(d.waiting());
+    // As after an Escape that timed out, the rest of a mouse report it began is still the report.
+    out.clear();
+    d.feed(bytes_of("[<0;12;5M"), 1000, out);
+    EXPECT_EQ(out, std::vector<E>{E::of_mouse(A::press, B::left, 11, 4)});
+
+    out.clear();
+    d.feed(bytes_of("\x1b[<0;1"), 2000, out);
+    d.give_up_escape(out);
+    EXPECT_TRUE(out.empty());
+    d.feed(bytes_of("2;5M"), 3000, out);
+    EXPECT_EQ(out, std::vector<E>{E::of_mouse(A::press, B::left, 11, 4)});
 }
 
 // Bytes fed at the given times (µs), then left to time out.

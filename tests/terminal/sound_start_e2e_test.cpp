@@ -214,6 +214,31 @@ TEST(SoundStart, TheDeviceOpensWhileTheFirstTurnShowsAndPlaysFromTheFirstMiss) {
     }
 }
 
+// A terminal without mouse reports is a PC without a mouse driver: the program stops at once
+// with its exit code 0. It plays nothing, so no device is tried (SDL's disk driver would create
+// its file), and --sound finds none missing: no line, no exit code 1.
+TEST(SoundStart, TheStopWithoutAMouseOpensNoDevice) {
+    const std::string device_file = temp_path("e2e-no-mouse.raw");
+    std::remove(device_file.c_str());
+    std::map<std::string, std::string> disk = {{"LANG", "C.UTF-8"},
+                                               {"TERM", "vt100"},
+                                               {"SDL_AUDIODRIVER", "disk"},
+                                               {"SDL_DISKAUDIOFILE", device_file}};
+    std::map<std::string, std::string> none = NO_DEVICE;
+    none["TERM"] = "vt100";
+    for (const auto& env : {disk, none}) {
+        SCOPED_TRACE(env.at("SDL_AUDIODRIVER"));
+        SoundGame g;
+        g.t.start({"--sound"}, env);
+        ASSERT_TRUE(g.wait([&] { return g.t.exited(); })) << g.t.screen_text();
+        EXPECT_EQ(g.t.wait_exit(), 0) << g.bytes;
+        EXPECT_NE(g.bytes.find("hardware/driver not installed"), std::string::npos) << g.bytes;
+        EXPECT_EQ(g.bytes.find(NO_SOUND), std::string::npos) << g.bytes;
+    }
+    EXPECT_FALSE(std::filesystem::exists(device_file));
+    std::remove(device_file.c_str());
+}
+
 // A signal while the device is still being tried ends the game at once, the opener waited for
 // (the terminal handed back, nothing of the sound libraries shown).
 TEST(SoundStart, ASignalWhileTheDeviceOpensEndsTheGame) {

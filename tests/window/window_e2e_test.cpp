@@ -147,6 +147,7 @@ TEST_F(WindowGame, ReportsArePlainTextAndOpenNoWindow) {
         const char* shown;
     } cases[] = {
         {{"--window", "/?"}, "Usage: NUMBLITZ [?|/?|/h]\n"},
+        {{"--window", "--help"}, "is all there is to this game.\n\nKeys:\n"},
         {{"--window", "/x"}, "\nInvalid switch /x\n"},
         {{"--window", "--free-memory=100"}, "\nOUT OF MEMORY\n"},
     };

@@ -105,6 +105,10 @@ void ScriptHost::press_extended(std::uint8_t scan) {
     arrive(SessionInput::of_key({0, scan}, now_us_));
 }
 
+void ScriptHost::type_escape_held(double hold_ms) {
+    escape_held_until_us_ = now_us_ + static_cast<std::uint64_t>(hold_ms * 1000.0 + 0.5);
+}
+
 void ScriptHost::mouse_at(int column, int row) {
     arrive(SessionInput::of_mouse(SessionInput::Action::motion, 0, column, row, now_us_));
 }
@@ -197,6 +201,12 @@ void ScriptHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
     const bool break_before = pc().break_pending();
     while (arriving_.empty() && pc().keyboard().size() == keys_before &&
            pc().break_pending() == break_before) {
+        // A held Escape comes when its hold is over, as a decoder's wait ends at its timeout.
+        if (escape_held_until_us_ && *escape_held_until_us_ <= until_us &&
+            (scheduled_.empty() || *escape_held_until_us_ < scheduled_.front().time_us)) {
+            now_us_ = std::max(now_us_, *escape_held_until_us_);
+            break;
+        }
         if (!scheduled_.empty() && scheduled_.front().time_us <= until_us) {
             now_us_ = std::max(now_us_, scheduled_.front().time_us);
             run_due_actions();
@@ -211,8 +221,20 @@ void ScriptHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
 }
 
 void ScriptHost::take_input(std::vector<SessionInput>& out) {
+    if (escape_held_until_us_ && *escape_held_until_us_ <= now_us_) {
+        out.push_back(SessionInput::of_key({27, 0}, *escape_held_until_us_));
+        escape_held_until_us_.reset();
+    }
     out.insert(out.end(), arriving_.begin(), arriving_.end());
     arriving_.clear();
+}
+
+void ScriptHost::take_input_at_flush(std::vector<SessionInput>& out) {
+    take_input(out);
+    if (escape_held_until_us_) {
+        out.push_back(SessionInput::of_key({27, 0}, now_us_));
+        escape_held_until_us_.reset();
+    }
 }
 
 void ScriptHost::present(pc::Machine&) {}

@@ -59,8 +59,11 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
                           int cursor_column, int cursor_row, int row_count = 25);
 
     // ---- input: it comes now and is taken at the program's next hand-over
-    void type(const Text& codes);               // plain keys, one code each
-    void press_extended(std::uint8_t scan);     // 0 then the scan code
+    void type(const Text& codes);            // plain keys, one code each
+    void press_extended(std::uint8_t scan);  // 0 then the scan code
+    // A lone Escape as a terminal's decoder holds it: it comes hold_ms later, unless a keyboard
+    // flush takes it on its way first.
+    void type_escape_held(double hold_ms = 25);
     void mouse_at(int column, int row);         // the cell under the pointer, 0-based
     void mouse_buttons(std::uint16_t buttons);  // the buttons now down
     void click_at(int column, int row);         // over the cell, the left button down and up again
@@ -102,6 +105,7 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     // Frontend
     void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
     void take_input(std::vector<SessionInput>& out) override;
+    void take_input_at_flush(std::vector<SessionInput>& out) override;
     void present(pc::Machine& pc) override;
     void ring_bell() override { ++bells_; }
     SessionSignals take_signals() override { return {}; }
@@ -128,6 +132,7 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
 
     Session session_;
     std::vector<SessionInput> arriving_;
+    std::optional<std::uint64_t> escape_held_until_us_;
     std::uint16_t buttons_down_ = 0;
     pc::SyncReason syncing_ = pc::SyncReason::stop;
     std::uint64_t now_us_ = 0;

@@ -194,6 +194,13 @@ void InputDecoder::expire(std::uint64_t now_us, std::vector<InputEvent>& out) {
     // Anything else is the unfinished rest of a sequence or character, never text.
 }
 
+void InputDecoder::give_up_escape(std::vector<InputEvent>& out) {
+    if (state_ != State::escape) return;
+    reset();
+    out.push_back(InputEvent::of_key(ESC));
+    after_lone_escape_ = true;
+}
+
 void InputDecoder::take(std::uint8_t b, std::vector<InputEvent>& out) {
     const bool after_lone_escape = after_lone_escape_;
     after_lone_escape_ = false;
@@ -306,9 +313,11 @@ void InputDecoder::escape_byte(std::uint8_t b, std::vector<InputEvent>& out) {
         reset();
         if (*alt != NO_ALT_KEY) out.push_back(InputEvent::of_key(0, *alt));
     } else {
-        // Alt with a key the PC gives no Alt code for (a space, a control key, a character
-        // beyond ASCII): the key alone.
+        // A key the PC gives no Alt code for (a space, a control key, a character beyond
+        // ASCII) is no Alt key: Escape, then that key. GNU screen holds a lone Escape back until
+        // the next key and sends the two together, so Escape and then Space ends the game there.
         reset();
+        out.push_back(InputEvent::of_key(ESC));
         ground_byte(b, out);
     }
 }

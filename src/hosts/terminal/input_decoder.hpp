@@ -7,7 +7,9 @@
 // timeout the tests can step over without sleeping.
 //
 // Escape with a character right behind it (inside the Escape timeout) is what a terminal sends
-// for Alt and that key; it becomes the PC's Alt key, an extended key, never Escape.
+// for Alt and that key; where the PC has an Alt code for the key it becomes the PC's Alt key, an
+// extended key, never Escape. Where it has none (Space, a control key, a character beyond
+// ASCII) the two are Escape and then the key.
 //
 // Once ESC [ has come, the decoder waits for the rest of the sequence for as long as it takes:
 // a mouse report that the line cuts into pieces, however far apart, is never typed. The wait
@@ -94,6 +96,9 @@ class InputDecoder {
               std::vector<InputEvent>& out);
     // Time has passed up to now_us with no more bytes: what waits past its timeout is decided.
     void expire(std::uint64_t now_us, std::vector<InputEvent>& out);
+    // A lone Escape still waiting for its timeout is given now, as if the timeout had passed:
+    // a keyboard flush takes it with the keys that have come. Other sequences wait on.
+    void give_up_escape(std::vector<InputEvent>& out);
     // When expire() next has something to decide, if bytes wait.
     std::optional<std::uint64_t> deadline_us() const;
     bool waiting() const { return !pending_.empty(); }

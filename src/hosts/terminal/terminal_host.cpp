@@ -288,4 +288,11 @@ void TerminalHost::take_input(std::vector<SessionInput>& out) {
     convert(events, now, out);
 }
 
+void TerminalHost::take_input_at_flush(std::vector<SessionInput>& out) {
+    take_input(out);
+    std::vector<InputEvent> events;
+    decoder_.give_up_escape(events);
+    convert(events, clock_.now_us(), out);
+}
+
 }  // namespace nb::host

@@ -42,6 +42,7 @@ class TerminalHost : public Frontend {
     // Frontend
     void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
     void take_input(std::vector<SessionInput>& out) override;
+    void take_input_at_flush(std::vector<SessionInput>& out) override;
     void present(pc::Machine& pc) override;
     void ring_bell() override;
     SessionSignals take_signals() override;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hosts/terminal/locale_choice.hpp"
+#include "hosts/terminal/multiplexer.hpp"
 
 // term.h names every capability as a macro; these clash with the fields of TermCaps.
 #undef bell
@@ -172,9 +173,9 @@ TermCaps load_term_caps(const std::string& term, int fd) {
             if (letter < caps.acs.size()) caps.acs[letter] = acsc[i + 1];
         }
     }
-    // GNU screen (STY set, not tmux within it) leaves its alternate screen off by default,
-    // whatever its entry says.
-    const bool gnu_screen = std::getenv("STY") != nullptr && std::getenv("TMUX") == nullptr;
+    // GNU screen (tmux within it aside) leaves its alternate screen off by default, whatever
+    // its entry says.
+    const bool gnu_screen = innermost_multiplexer() == Multiplexer::gnu_screen;
     caps.alternate_screen = !string_cap("smcup").empty() && !gnu_screen;
     caps.auto_margins = tigetflag("am") > 0;
     caps.eat_newline = tigetflag("xenl") > 0;
