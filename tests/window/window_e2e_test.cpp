@@ -4,12 +4,14 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/sound_measure.hpp"
 #include "window_screen.hpp"
 #include "x_display.hpp"
 
@@ -124,20 +126,43 @@ TEST_F(WindowGame, AWholeGameEndsWithTheFarewellOnStandardOutput) {
     }
 }
 
-TEST_F(WindowGame, SignalsEndTheGame) {
-    // SIGINT is the PC's break key: the program stops at once, its last screen printed.
-    start({"--window"});
-    if (HasFatalFailure()) return;
-    program->signal(SIGINT);
-    EXPECT_EQ(program->wait_exit(), 255);
-    EXPECT_NE(program->out().find("Target:"), std::string::npos) << program->out();
-    program.reset();
-
-    start({"--window"});
-    if (HasFatalFailure()) return;
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->wait_exit(), 128 + SIGTERM);
-    EXPECT_EQ(program->out(), "");
+TEST_F(WindowGame, SignalsEndTheGameAsInTheTerminal) {
+    // SIGINT and SIGQUIT are the PC's break key: the program stops at once, its last screen
+    // printed. Every other signal that would end the process ends the session in order: exit
+    // code 128 + the signal, nothing printed, the recording complete.
+    struct Case {
+        const char* name;
+        int signal;
+        int exit_code;
+    };
+    const std::vector<Case> cases = {
+        {"SIGINT", SIGINT, 255},
+        {"SIGQUIT", SIGQUIT, 255},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
+        {"SIGPIPE", SIGPIPE, 128 + SIGPIPE},
+        {"SIGRTMIN", SIGRTMIN, 128 + SIGRTMIN},
+    };
+    const std::string recording = temp_path("signal.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({"--window", "--record-sound=" + recording});
+        if (HasFatalFailure()) return;
+        program->signal(c.signal);
+        EXPECT_EQ(program->wait_exit(), c.exit_code) << program->err();
+        EXPECT_FALSE(program->killed()) << "the signal itself ended the process";
+        if (c.exit_code == 255) {
+            EXPECT_NE(program->out().find("Target:"), std::string::npos) << program->out();
+        } else {
+            EXPECT_EQ(program->out(), "");
+        }
+        std::string error;
+        read_wav(recording, error);
+        EXPECT_EQ(error, "") << "the recording is complete";
+        std::remove(recording.c_str());
+        program.reset();
+    }
 }
 
 TEST_F(WindowGame, ReportsArePlainTextAndOpenNoWindow) {

@@ -193,6 +193,7 @@ int WindowProgram::wait_exit(std::chrono::milliseconds limit) {
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             exit_code_ = exit_code_of(status);
+            killed_ = WIFSIGNALED(status);
             return exit_code_;
         }
         if (std::chrono::steady_clock::now() >= end) return -1;

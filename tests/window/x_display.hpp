@@ -69,6 +69,8 @@ class WindowProgram {
     std::optional<Capture> capture(const std::string& window) const;
     // Exit code (128 + signal after a signal), or -1 if it has not ended within `limit`.
     int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Once it has ended: whether a signal killed it (otherwise it exited by itself).
+    bool killed() const { return killed_; }
     void signal(int number) const;
     pid_t pid() const { return pid_; }
     std::string out() const;
@@ -78,6 +80,7 @@ class WindowProgram {
     const XDisplay& display_;
     pid_t pid_ = -1;
     int exit_code_ = -1;
+    bool killed_ = false;
     std::string out_path_;
     std::string err_path_;
     std::string sound_path_;

@@ -1,11 +1,10 @@
 #include "hosts/window/window_host.hpp"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "hosts/common/blink_timing.hpp"
+#include "hosts/common/stop_signals.hpp"
 #include "hosts/terminal/plain_lines.hpp"
 #include "hosts/window/key_map.hpp"
 #include "run/lifecycle.hpp"
@@ -18,45 +17,14 @@ namespace {
 constexpr std::uint64_t SIGNAL_LOOK_US = 250'000;
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
-volatile sig_atomic_t break_signal = 0;
-volatile sig_atomic_t end_signal = 0;
-
-void on_break_signal(int) {
-    break_signal = 1;
-}
-void on_end_signal(int number) {
-    end_signal = number;
-}
-
-// The signals a terminal host answers, answered the same way: SIGINT and SIGQUIT are the PC's
-// break key, SIGTERM and SIGHUP end the session.
+// The signals every front end answers, for as long as the program runs; the window has nothing
+// to hand back in a handler.
 class SignalHandlers {
   public:
-    SignalHandlers() {
-        break_signal = 0;
-        end_signal = 0;
-        install(SIGINT, on_break_signal, saved_[0]);
-        install(SIGQUIT, on_break_signal, saved_[1]);
-        install(SIGTERM, on_end_signal, saved_[2]);
-        install(SIGHUP, on_end_signal, saved_[3]);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &saved_[0], nullptr);
-        sigaction(SIGQUIT, &saved_[1], nullptr);
-        sigaction(SIGTERM, &saved_[2], nullptr);
-        sigaction(SIGHUP, &saved_[3], nullptr);
-    }
+    SignalHandlers() { stop_signals::install(nullptr); }
+    ~SignalHandlers() { stop_signals::remove(); }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
-
-  private:
-    static void install(int number, void (*handler)(int), struct sigaction& saved) {
-        struct sigaction a {};
-        a.sa_handler = handler;
-        sigemptyset(&a.sa_mask);
-        sigaction(number, &a, &saved);
-    }
-    struct sigaction saved_[4]{};
 };
 
 std::uint16_t button_bit(Uint8 button) {
@@ -194,11 +162,9 @@ void WindowHost::take_input(std::vector<SessionInput>& out) {
 }
 
 void WindowHost::look_at_signals() {
-    if (break_signal != 0) {
-        break_signal = 0;
-        signals_.break_key = true;
-    }
-    if (end_signal != 0) signals_.end_exit_code = 128 + end_signal;
+    const stop_signals::Stops stops = stop_signals::take();
+    if (stops.break_key) signals_.break_key = true;
+    if (stops.end_signal != 0) signals_.end_exit_code = 128 + stops.end_signal;
 }
 
 SessionSignals WindowHost::take_signals() {
