@@ -64,7 +64,7 @@ class WindowGame : public ::testing::Test {
 
     // A left click with the X pointer in the middle of a grid cell's second interior line.
     void click_cell(int cell) {
-        const host::Rect place = host::fit_picture(last.width, last.height);
+        const host::Rect place = host::place_picture(last.width, last.height);
         const int column = cell_left(cell) + 1;  // 0-based: the interior's second column
         const int row = cell_top(cell) + 1;      // 0-based: the interior's second line
         const int x = place.x + (column * 18 + 9) * place.width / host::PICTURE_WIDTH;

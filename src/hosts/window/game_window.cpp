@@ -9,8 +9,6 @@ namespace nb::host {
 namespace {
 
 constexpr const char* TITLE = "NUMBLITZ";
-constexpr int MIN_WIDTH = 360;
-constexpr int MIN_HEIGHT = 270;
 // Of the desktop, what a new window may take at most.
 constexpr int DESKTOP_PERCENT = 90;
 
@@ -74,7 +72,8 @@ bool GameWindow::open(bool full_screen, std::string& error, int width, int heigh
         return false;
     }
     id_ = sdl_.GetWindowID(window_);
-    sdl_.SetWindowMinimumSize(window_, MIN_WIDTH, MIN_HEIGHT);
+    // Smaller, the picture would lose rows of its glyphs ("4" would read as "1").
+    sdl_.SetWindowMinimumSize(window_, LEAST_WIDTH, LEAST_HEIGHT);
     sdl_.StartTextInput();
     whole_ = true;
     if (!take_surface()) {
@@ -113,7 +112,7 @@ bool GameWindow::take_surface() {
     // The surface goes with every change of the window's size; SDL makes a new one.
     surface_ = sdl_.GetWindowSurface(window_);
     if (surface_ == nullptr) return false;
-    scaler_.set_place(fit_picture(surface_->w, surface_->h));
+    scaler_.set_place(place_picture(surface_->w, surface_->h), surface_->w, surface_->h);
     const Uint32 format = surface_->format->format;
     direct_ = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     if (!direct_) {

@@ -1,5 +1,7 @@
 #include "hosts/window/picture_scaler.hpp"
 
+#include <algorithm>
+
 namespace nb::host {
 
 namespace {
@@ -19,8 +21,10 @@ int first_output(int source, int size, int source_size) {
 
 }  // namespace
 
-void PictureScaler::set_place(const Rect& place) {
+void PictureScaler::set_place(const Rect& place, int output_width, int output_height) {
     place_ = place;
+    output_width_ = output_width;
+    output_height_ = output_height;
     source_x_.assign(static_cast<std::size_t>(place.empty() ? 0 : place.width), 0);
     source_y_.assign(static_cast<std::size_t>(place.empty() ? 0 : place.height), 0);
     for (std::size_t x = 0; x < source_x_.size(); ++x) {
@@ -37,7 +41,13 @@ Rect PictureScaler::output_of(const Rect& r) const {
     const int x1 = first_output(r.x + r.width, place_.width, PICTURE_WIDTH);
     const int y0 = first_output(r.y, place_.height, PICTURE_HEIGHT);
     const int y1 = first_output(r.y + r.height, place_.height, PICTURE_HEIGHT);
-    return {place_.x + x0, place_.y + y0, x1 - x0, y1 - y0};
+    // Only what falls within the output: a place larger than the output is cut at its edges.
+    const int left = std::max(place_.x + x0, 0);
+    const int top = std::max(place_.y + y0, 0);
+    const int right = std::min(place_.x + x1, output_width_);
+    const int bottom = std::min(place_.y + y1, output_height_);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
 }
 
 Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* output,

@@ -13,11 +13,12 @@ namespace nb::host {
 
 class PictureScaler {
   public:
-    // The picture fills `place` (output pixels; may be empty).
-    void set_place(const Rect& place);
+    // The picture fills `place` (output pixels; may be empty, and may reach beyond the output
+    // of output_width x output_height pixels, where it is cut off).
+    void set_place(const Rect& place, int output_width, int output_height);
     const Rect& place() const { return place_; }
 
-    // The output pixels that show picture rectangle `r`.
+    // The output pixels that show picture rectangle `r`, within the output.
     Rect output_of(const Rect& r) const;
 
     // Draws picture rectangle `r` of `frame` into 32-bit output pixels (`pitch_pixels` to a
@@ -26,6 +27,8 @@ class PictureScaler {
 
   private:
     Rect place_;
+    int output_width_ = 0;
+    int output_height_ = 0;
     std::vector<int> source_x_;  // of each output column of the place
     std::vector<int> source_y_;  // of each output row of the place
 };
