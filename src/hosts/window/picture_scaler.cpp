@@ -50,16 +50,31 @@ Rect PictureScaler::output_of(const Rect& r) const {
     return {left, top, right - left, bottom - top};
 }
 
-Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* output,
-                         int pitch_pixels) const {
+Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* output, int pitch_pixels,
+                         int invert_256) const {
     const Rect out = output_of(r);
     const std::span<const std::uint32_t> pixels = frame.pixels();
+    // Each colour c becomes c + (255 - 2c) * invert_256 / 256.
+    const auto invert = [invert_256](std::uint32_t pixel) {
+        std::uint32_t result = pixel & 0xFF000000U;
+        for (const int shift : {16, 8, 0}) {
+            const int c = static_cast<int>(pixel >> shift & 0xFF);
+            result |= static_cast<std::uint32_t>(c + (255 - 2 * c) * invert_256 / 256) << shift;
+        }
+        return result;
+    };
     for (int y = out.y; y < out.y + out.height; ++y) {
         const int source_row = source_y_[static_cast<std::size_t>(y - place_.y)];
         const std::uint32_t* source = pixels.data() + source_row * PICTURE_WIDTH;
         std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
-        for (int x = out.x; x < out.x + out.width; ++x) {
-            row[x] = source[source_x_[static_cast<std::size_t>(x - place_.x)]];
+        if (invert_256 == 0) {
+            for (int x = out.x; x < out.x + out.width; ++x) {
+                row[x] = source[source_x_[static_cast<std::size_t>(x - place_.x)]];
+            }
+        } else {
+            for (int x = out.x; x < out.x + out.width; ++x) {
+                row[x] = invert(source[source_x_[static_cast<std::size_t>(x - place_.x)]]);
+            }
         }
     }
     return out;
