@@ -1,6 +1,7 @@
 #include "hosts/window/window_host.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "hosts/common/blink_timing.hpp"
@@ -16,6 +17,28 @@ namespace {
 // SDL cannot be woken by a signal: a wait with no end looks at the signals this often.
 constexpr std::uint64_t SIGNAL_LOOK_US = 250'000;
 constexpr int DEFAULT_REFRESH_HZ = 60;
+
+// The bell's flash, as the page's (web/index.html): the picture inverted, back to itself over
+// FLASH_US along CSS's "ease" timing curve, cubic-bezier(0.25, 0.1, 0.25, 1). How much of it is
+// inverted (0 to 256) `elapsed_us` into the flash.
+constexpr std::uint64_t FLASH_US = 150'000;
+int flash_invert_256(std::uint64_t elapsed_us) {
+    if (elapsed_us >= FLASH_US) return 0;
+    const double x = static_cast<double>(elapsed_us) / static_cast<double>(FLASH_US);
+    const auto bezier = [](double t, double p1, double p2) {
+        const double u = 1 - t;
+        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
+    };
+    // The curve's parameter where its x is the time's share, by halving: x grows with it.
+    double low = 0;
+    double high = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double middle = (low + high) / 2;
+        (bezier(middle, 0.25, 0.25) < x ? low : high) = middle;
+    }
+    const double progress = bezier((low + high) / 2, 0.1, 1.0);
+    return static_cast<int>(std::lround(256 * (1 - progress)));
+}
 
 // The signals every front end answers, for as long as the program runs; the window has nothing
 // to hand back in a handler.
@@ -45,6 +68,7 @@ std::uint16_t button_bit(Uint8 button) {
 WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker)
     : sdl_(sdl),
       options_(options),
+      speaker_(speaker),
       window_(sdl),
       picture_(PixelOrder::argb_word),
       session_(*this, clock_, speaker) {}
@@ -109,11 +133,25 @@ void WindowHost::render() {
     damage_.insert(damage_.end(), changed.begin(), changed.end());
     if (!damage_.empty()) damage_pending_ = true;
     blink_due_us_ = next_blink_change_us(now);
-    if (damage_pending_ && now >= next_frame_us_) send_to_screen(now);
+    if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
+}
+
+void WindowHost::ring_bell() {
+    if (!window_.is_open()) return;
+    const std::uint64_t now = clock_.now_us();
+    flashing_ = true;
+    flash_start_us_ = now;
+    if (speaker_ != nullptr) speaker_->bell(now);
+    if (now >= next_frame_us_) send_to_screen(now);
 }
 
 void WindowHost::send_to_screen(std::uint64_t now) {
-    window_.show(picture_.frame(), damage_);
+    int invert_256 = 0;
+    if (flashing_) {
+        invert_256 = flash_invert_256(now - flash_start_us_);
+        flashing_ = invert_256 != 0;
+    }
+    window_.show(picture_.frame(), damage_, invert_256);
     damage_.clear();
     damage_pending_ = false;
     next_frame_us_ = now + frame_us_;
@@ -127,7 +165,7 @@ bool WindowHost::blink_shows() {
 
 std::uint64_t WindowHost::next_wake_us(std::uint64_t until_us) {
     std::uint64_t wake = until_us;
-    if (damage_pending_) wake = std::min(wake, next_frame_us_);
+    if (damage_pending_ || flashing_) wake = std::min(wake, next_frame_us_);
     if (blink_shows()) wake = std::min(wake, blink_due_us_);
     return wake;
 }
@@ -137,7 +175,7 @@ void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
     for (;;) {
         std::uint64_t now = clock_.now_us();
         if (blink_shows() && now >= blink_due_us_) render();
-        if (damage_pending_ && now >= next_frame_us_) send_to_screen(now);
+        if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
         look_at_signals();
         if (out.size() > before || signals_.break_key || signals_.end_exit_code >= 0 ||
             now >= until_us) {
