@@ -143,12 +143,15 @@ void SdlSpeaker::fill(std::span<std::int16_t> out) {
     }
 }
 
-void SdlSpeaker::bell(std::uint64_t) {
+void SdlSpeaker::bell(std::uint64_t now_us) {
     if (finished_) return;
     const SdlLibrary* sdl = sdl_;
     sdl->LockAudioDevice(device_);
-    // A tone still sounding goes on (the start moves up to its end) until BELL_US from now.
-    const std::uint64_t from = bell_.position();
+    // On the speaker's timeline, so that it comes after what the program played before it (the
+    // hit tune's last note, still on its way to the device). A tone still sounding goes on (the
+    // start moves up to its end) until BELL_US from then.
+    const bool quiet = !wave_.pending() && wave_.queued_hz() == 0;
+    const std::uint64_t from = timeline_.place(now_us, wave_.position(), quiet);
     bell_.add(from, BELL_HZ);
     bell_.add(from + samples_in_us(BELL_US, bell_.sample_rate()), 0);
     sdl->UnlockAudioDevice(device_);

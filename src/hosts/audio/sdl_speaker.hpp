@@ -34,8 +34,8 @@ class SdlSpeaker final : public SpeakerOutput {
 
     // Changes stamped on monotonic_us()'s clock; now_us on the same clock.
     void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override;
-    // The bell's tone from the device's next samples on, beside the speaker's; a bell while one
-    // sounds makes it last BELL_US from now.
+    // The bell's tone at now_us, placed as a change then would be, beside the speaker's; a bell
+    // while one sounds makes it last BELL_US from then.
     void bell(std::uint64_t now_us) override;
     // Turns the speaker off at now_us and returns once the device has taken every sample up to
     // there and the bell's (or after a bounded wait, should the device stall).
