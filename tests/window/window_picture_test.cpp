@@ -166,6 +166,48 @@ TEST_F(WindowPicture, NoWindowSizeLosesARowOfAGlyph) {
     }
 }
 
+TEST_F(WindowPicture, TheBellsFlashInvertsThePictureOnly) {
+    // 1000 x 640: black bars beside the picture, which stay black.
+    open(1000, 640);
+    video.set_mode(pc::MODE_40X25_COLOUR);
+    video.set_cell(3, 2, {'A', 0x1E});
+    const auto frame = picture.render(video, mouse, {true, false});
+    const struct {
+        int invert_256;
+        std::uint32_t background;  // of the blank screen: black
+        std::uint32_t bar;
+    } cases[] = {
+        {256, WHITE, BLACK},
+        {128, 0x7F7F7F, BLACK},
+        {0, BLACK, BLACK},  // back to itself, nothing having changed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invert_256);
+        window->show(picture.frame(), frame, c.invert_256);
+        EXPECT_EQ(rgb_at(window->surface(), 0, 300), c.bar);
+        EXPECT_EQ(at_picture(0, 0), c.background);
+    }
+    window->show(picture.frame(), {}, 256);
+    EXPECT_EQ(art(3, 2, YELLOW ^ 0xFFFFFFu, BLUE ^ 0xFFFFFFu), glyph_art('A', false));
+    window->show(picture.frame(), {}, 0);
+    EXPECT_EQ(art(3, 2, YELLOW, BLUE), glyph_art('A', false));
+}
+
+TEST_F(WindowPicture, TheDefaultSizeIsTheLargestPictureTheWorkAreaHolds) {
+    window.emplace(*sdl);
+    std::string error;
+    ASSERT_TRUE(window->open(false, error)) << error;
+    SDL_Rect area{};
+    ASSERT_EQ(sdl->GetDisplayUsableBounds(0, &area), 0);
+    const Rect fit = host::place_picture(area.w, area.h);
+    int width = 0;
+    int height = 0;
+    sdl->GetWindowSize(window->sdl_window(), &width, &height);
+    EXPECT_EQ(width, fit.width);
+    EXPECT_EQ(height, fit.height);
+    EXPECT_EQ(window->picture_place(), (Rect{0, 0, fit.width, fit.height}));
+}
+
 TEST_F(WindowPicture, OnlyTheChangedCellsAreDrawnAndTheyMatchAWholeDrawing) {
     // An uneven scale, so a cell's edges fall between window pixels.
     open(1000, 700);

@@ -160,6 +160,9 @@ void GameWindow::toggle_full_screen() {
 }
 
 void GameWindow::enter_full_screen() {
+    Place& before = before_full_screen_;
+    sdl_.GetWindowPosition(window_, &before.x, &before.y);
+    sdl_.GetWindowSize(window_, &before.width, &before.height);
     // Looked at each time: a window manager may have started or ended since the last.
     if (window_manager_does_full_screen(sdl_, window_)) {
         sdl_.SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -170,9 +173,6 @@ void GameWindow::enter_full_screen() {
     if (sdl_.GetDisplayBounds(std::max(0, sdl_.GetWindowDisplayIndex(window_)), &display) != 0) {
         return;
     }
-    Place& before = before_full_screen_;
-    sdl_.GetWindowPosition(window_, &before.x, &before.y);
-    sdl_.GetWindowSize(window_, &before.width, &before.height);
     own_full_screen_ = true;
     sdl_.SetWindowBordered(window_, SDL_FALSE);
     // A display smaller than the least size is filled all the same; the picture keeps its size.
@@ -183,13 +183,21 @@ void GameWindow::enter_full_screen() {
 }
 
 void GameWindow::leave_full_screen() {
+    const Place& before = before_full_screen_;
     if (!own_full_screen_) {
         sdl_.SetWindowFullscreen(window_, 0);
+        // The window manager gives the window its size back (SDL waits a moment for it); where
+        // nobody does (SDL's offscreen driver), the window takes it.
+        int width = 0;
+        int height = 0;
+        sdl_.GetWindowSize(window_, &width, &height);
+        if (width != before.width || height != before.height) {
+            sdl_.SetWindowSize(window_, before.width, before.height);
+        }
         fit_frame();
         return;
     }
     own_full_screen_ = false;
-    const Place& before = before_full_screen_;
     sdl_.SetWindowBordered(window_, SDL_TRUE);
     sdl_.SetWindowMinimumSize(window_, LEAST_WIDTH, LEAST_HEIGHT);
     sdl_.SetWindowSize(window_, before.width, before.height);

@@ -142,7 +142,8 @@ void WindowHost::ring_bell() {
     flashing_ = true;
     flash_start_us_ = now;
     if (speaker_ != nullptr) speaker_->bell(now);
-    if (now >= next_frame_us_) send_to_screen(now);
+    // The flash's first frame at once, the fully inverted picture, whatever the last frame.
+    send_to_screen(now);
 }
 
 void WindowHost::send_to_screen(std::uint64_t now) {
