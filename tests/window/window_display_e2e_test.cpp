@@ -29,6 +29,7 @@ struct Screen {
     int width;
     int height;
     bool window_manager;  // openbox
+    int top_margin;       // of the work area, as a panel's
 };
 
 std::string screen_name(const ::testing::TestParamInfo<Screen>& info) {
@@ -73,7 +74,8 @@ bool picture_fills(const Capture& c, const host::Rect& p) {
 class WindowOnScreen : public WindowGame, public ::testing::WithParamInterface<Screen> {
   protected:
     void SetUp() override {
-        use_display(GetParam().width, GetParam().height, GetParam().window_manager);
+        use_display(GetParam().width, GetParam().height, GetParam().window_manager,
+                    GetParam().top_margin);
     }
 
     // The program's window standing at `wanted`, within a few seconds.
@@ -97,6 +99,17 @@ class WindowOnScreen : public WindowGame, public ::testing::WithParamInterface<S
                        picture_fills(c, host::place_picture(c.width, c.height));
             },
             "root");
+    }
+
+    // The desktop's work area: what the window manager names, or the whole screen.
+    Geometry work_area() {
+        const CommandResult r = display().run({"xprop", "-root", "_NET_WORKAREA"});
+        Geometry g{0, 0, GetParam().width, GetParam().height};
+        const auto at = r.out.find(" = ");
+        if (r.ok && at != std::string::npos) {
+            std::sscanf(r.out.c_str() + at, " = %d, %d, %d, %d", &g.x, &g.y, &g.width, &g.height);
+        }
+        return g;
     }
 
     // The window manager's frame around the window (none without one).
@@ -125,18 +138,20 @@ TEST_P(WindowOnScreen, FullScreenFillsTheDisplayAndF11BringsTheWindowBack) {
     const Geometry whole_screen{0, 0, s.width, s.height};
     start({"--window"});
     if (HasFatalFailure()) return;
-    // The default window: the largest picture that fits the screen, with the frame if any.
+    // The default window: the largest picture that fits the work area, with the frame if any.
     const auto windowed = display().geometry(window);
     ASSERT_TRUE(windowed);
     const Frame f = frame();
+    const Geometry area = work_area();
+    EXPECT_EQ(area.y, s.top_margin);
     const host::Rect largest =
-        host::place_picture(s.width - f.left - f.right, s.height - f.top - f.bottom);
+        host::place_picture(area.width - f.left - f.right, area.height - f.top - f.bottom);
     EXPECT_EQ(windowed->width, largest.width);
     EXPECT_EQ(windowed->height, largest.height);
-    EXPECT_GE(windowed->x - f.left, 0);
-    EXPECT_GE(windowed->y - f.top, 0);
-    EXPECT_LE(windowed->x + windowed->width + f.right, s.width);
-    EXPECT_LE(windowed->y + windowed->height + f.bottom, s.height);
+    EXPECT_GE(windowed->x - f.left, area.x);
+    EXPECT_GE(windowed->y - f.top, area.y);
+    EXPECT_LE(windowed->x + windowed->width + f.right, area.x + area.width);
+    EXPECT_LE(windowed->y + windowed->height + f.bottom, area.y + area.height);
     EXPECT_EQ(f.top != 0, s.window_manager);
     ASSERT_TRUE(screen_shows_the_board(*windowed)) << screen_text(last, 0, 6, 40);
     const std::vector<int> numbers = grid(last.part(*windowed));
@@ -164,12 +179,13 @@ TEST_P(WindowOnScreen, FullScreenFillsTheDisplayAndF11BringsTheWindowBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowOnScreen,
-                         ::testing::Values(Screen{"1024x768", 1024, 768, false},
-                                           Screen{"1920x1200", 1920, 1200, false},
-                                           Screen{"1366x768", 1366, 768, false},
-                                           Screen{"1920x1080", 1920, 1080, false},
-                                           Screen{"1024x768_openbox", 1024, 768, true},
-                                           Screen{"1920x1200_openbox", 1920, 1200, true}),
+                         ::testing::Values(Screen{"1024x768", 1024, 768, false, 0},
+                                           Screen{"1920x1200", 1920, 1200, false, 0},
+                                           Screen{"1366x768", 1366, 768, false, 0},
+                                           Screen{"1920x1080", 1920, 1080, false, 0},
+                                           Screen{"1024x768_openbox", 1024, 768, true, 0},
+                                           Screen{"1920x1200_openbox", 1920, 1200, true, 0},
+                                           Screen{"1366x768_openbox_panel", 1366, 768, true, 28}),
                          screen_name);
 
 using WindowShrunk = WindowOnScreen;
@@ -208,8 +224,8 @@ TEST_P(WindowShrunk, NoWindowSizeLosesARowOfAGlyph) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowShrunk,
-                         ::testing::Values(Screen{"1024x768", 1024, 768, false},
-                                           Screen{"1024x768_openbox", 1024, 768, true}),
+                         ::testing::Values(Screen{"1024x768", 1024, 768, false, 0},
+                                           Screen{"1024x768_openbox", 1024, 768, true, 0}),
                          screen_name);
 
 TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {

@@ -24,10 +24,10 @@ class WindowGame : public ::testing::Test {
         if (!display_) use_display(1920, 1200, false);
         return *display_;
     }
-    void use_display(int width, int height, bool window_manager) {
+    void use_display(int width, int height, bool window_manager, int top_margin = 0) {
         display_.emplace(width, height);
         if (window_manager && display_->started()) {
-            ASSERT_TRUE(display_->start_window_manager()) << display_->error();
+            ASSERT_TRUE(display_->start_window_manager(top_margin)) << display_->error();
         }
     }
 

@@ -104,13 +104,25 @@ XDisplay::~XDisplay() {
         int status = 0;
         waitpid(pid, &status, 0);
     }
+    if (!manager_config_.empty()) std::remove(manager_config_.c_str());
 }
 
 CommandResult XDisplay::run(std::vector<std::string> argv) const {
     return run_command(argv, {{"DISPLAY", name_}});
 }
 
-bool XDisplay::start_window_manager() {
+bool XDisplay::start_window_manager(int top_margin) {
+    std::vector<std::string> argv{"openbox"};
+    if (top_margin > 0) {
+        manager_config_ =
+            "/tmp/numblitz-openbox-" + std::to_string(getpid()) + "-" + name_.substr(1) + ".xml";
+        std::ofstream config(manager_config_);
+        config << "<?xml version=\"1.0\"?>\n"
+               << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+               << "  <margins><top>" << top_margin << "</top></margins>\n"
+               << "</openbox_config>\n";
+        argv.insert(argv.end(), {"--config-file", manager_config_});
+    }
     manager_pid_ = fork();
     if (manager_pid_ == 0) {
         const int null = open("/dev/null", O_RDWR);
@@ -118,7 +130,8 @@ bool XDisplay::start_window_manager() {
         dup2(null, 1);
         dup2(null, 2);
         setenv("DISPLAY", name_.c_str(), 1);
-        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        std::vector<char*> args = c_argv(argv);
+        execvp(args[0], args.data());
         _exit(127);
     }
     // It manages the screen once it names its own window on the root window (EWMH).

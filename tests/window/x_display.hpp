@@ -62,8 +62,9 @@ class XDisplay {
     CommandResult run(std::vector<std::string> argv) const;
 
     // Starts openbox, a light window manager, and waits until it manages the screen; false with
-    // the reason in error() when it does not.
-    bool start_window_manager();
+    // the reason in error() when it does not. `top_margin` pixels at the top are kept out of the
+    // desktop's work area, as a panel's are.
+    bool start_window_manager(int top_margin = 0);
     // A window's inside (its frame left out), or the root window's: "root".
     std::optional<Geometry> geometry(const std::string& window) const;
     std::optional<Capture> capture(const std::string& window) const;
@@ -71,6 +72,7 @@ class XDisplay {
   private:
     pid_t pid_ = -1;
     pid_t manager_pid_ = -1;
+    std::string manager_config_;
     std::string name_;
     std::string error_;
 };
