@@ -58,7 +58,6 @@ bool load(SdlLibrary& sdl, std::string& error) {
            find(library, "SDL_GetWindowWMInfo", sdl.GetWindowWMInfo, error) &&
            find(library, "SDL_GetWindowDisplayIndex", sdl.GetWindowDisplayIndex, error) &&
            find(library, "SDL_GetWindowDisplayMode", sdl.GetWindowDisplayMode, error) &&
-           find(library, "SDL_GetDesktopDisplayMode", sdl.GetDesktopDisplayMode, error) &&
            find(library, "SDL_GetDisplayBounds", sdl.GetDisplayBounds, error) &&
            find(library, "SDL_GetDisplayUsableBounds", sdl.GetDisplayUsableBounds, error) &&
            find(library, "SDL_GetWindowSurface", sdl.GetWindowSurface, error) &&

@@ -48,7 +48,6 @@ struct SdlLibrary {
     SDL_bool(SDLCALL* GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
     decltype(&::SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
     decltype(&::SDL_GetWindowDisplayMode) GetWindowDisplayMode;
-    decltype(&::SDL_GetDesktopDisplayMode) GetDesktopDisplayMode;
     decltype(&::SDL_GetDisplayBounds) GetDisplayBounds;
     decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
     decltype(&::SDL_GetWindowSurface) GetWindowSurface;
