@@ -24,6 +24,17 @@ Rect fit_picture(int width, int height) {
     return {(width - fit_width) / 2, (height - fit_height) / 2, fit_width, fit_height};
 }
 
+Rect place_picture(int width, int height) {
+    const Rect fit = fit_picture(width, height);
+    if (fit.width >= LEAST_WIDTH && fit.height >= LEAST_HEIGHT) return fit;
+    // The offset rounded down, as fit_picture centres: an odd pixel short is cut on the left.
+    const auto centred = [](int space, int size) {
+        const int offset = space - size;
+        return offset >= 0 ? offset / 2 : -((-offset + 1) / 2);
+    };
+    return {centred(width, LEAST_WIDTH), centred(height, LEAST_HEIGHT), LEAST_WIDTH, LEAST_HEIGHT};
+}
+
 CellPosition cell_at(const Rect& picture, int x, int y, int columns) {
     if (picture.empty() || columns <= 0) return {};
     // Whole numbers: the cell whose span of output pixels holds the point.

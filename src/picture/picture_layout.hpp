@@ -21,6 +21,16 @@ inline constexpr int WHOLE_MULTIPLE_SHARE_DENOMINATOR = 10;
 // page. Empty for an empty output.
 Rect fit_picture(int width, int height);
 
+// The least picture at which every glyph keeps all its rows and columns (the 400 rows on as many
+// output rows, the 720 columns on as many), at 4:3: the nominal size. A window is never smaller.
+inline constexpr int LEAST_WIDTH = NOMINAL_WIDTH;
+inline constexpr int LEAST_HEIGHT = NOMINAL_HEIGHT;
+
+// Where the window draws the picture in an output of width x height pixels: fit_picture, but
+// never below the least size. In a smaller output (a window manager that ignores the window's
+// least size) the picture keeps that size, centred, and its edges are cut off.
+Rect place_picture(int width, int height);
+
 using pc::CellPosition;
 
 // The cell under output pixel (x, y) when the picture stands at `picture` with `columns`

@@ -44,13 +44,22 @@ bool load(SdlLibrary& sdl, std::string& error) {
            find(library, "SDL_CreateWindow", sdl.CreateWindow, error) &&
            find(library, "SDL_DestroyWindow", sdl.DestroyWindow, error) &&
            find(library, "SDL_GetWindowID", sdl.GetWindowID, error) &&
+           find(library, "SDL_ShowWindow", sdl.ShowWindow, error) &&
+           find(library, "SDL_RaiseWindow", sdl.RaiseWindow, error) &&
            find(library, "SDL_GetWindowSize", sdl.GetWindowSize, error) &&
            find(library, "SDL_SetWindowSize", sdl.SetWindowSize, error) &&
            find(library, "SDL_SetWindowMinimumSize", sdl.SetWindowMinimumSize, error) &&
+           find(library, "SDL_GetWindowPosition", sdl.GetWindowPosition, error) &&
+           find(library, "SDL_SetWindowPosition", sdl.SetWindowPosition, error) &&
+           find(library, "SDL_GetWindowBordersSize", sdl.GetWindowBordersSize, error) &&
+           find(library, "SDL_SetWindowBordered", sdl.SetWindowBordered, error) &&
            find(library, "SDL_GetWindowFlags", sdl.GetWindowFlags, error) &&
            find(library, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen, error) &&
+           find(library, "SDL_GetWindowWMInfo", sdl.GetWindowWMInfo, error) &&
+           find(library, "SDL_GetWindowDisplayIndex", sdl.GetWindowDisplayIndex, error) &&
            find(library, "SDL_GetWindowDisplayMode", sdl.GetWindowDisplayMode, error) &&
-           find(library, "SDL_GetDesktopDisplayMode", sdl.GetDesktopDisplayMode, error) &&
+           find(library, "SDL_GetDisplayBounds", sdl.GetDisplayBounds, error) &&
+           find(library, "SDL_GetDisplayUsableBounds", sdl.GetDisplayUsableBounds, error) &&
            find(library, "SDL_GetWindowSurface", sdl.GetWindowSurface, error) &&
            find(library, "SDL_UpdateWindowSurfaceRects", sdl.UpdateWindowSurfaceRects, error) &&
            find(library, "SDL_ConvertPixels", sdl.ConvertPixels, error) &&
@@ -59,6 +68,7 @@ bool load(SdlLibrary& sdl, std::string& error) {
            find(library, "SDL_WaitEventTimeout", sdl.WaitEventTimeout, error) &&
            find(library, "SDL_PollEvent", sdl.PollEvent, error) &&
            find(library, "SDL_PushEvent", sdl.PushEvent, error) &&
+           find(library, "SDL_PumpEvents", sdl.PumpEvents, error) &&
            find(library, "SDL_StartTextInput", sdl.StartTextInput, error) &&
            find(library, "SDL_StopTextInput", sdl.StopTextInput, error);
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct SDL_SysWMinfo;
+
 namespace nb::host {
 
 struct SdlLibrary {
@@ -31,13 +33,23 @@ struct SdlLibrary {
     decltype(&::SDL_CreateWindow) CreateWindow;
     decltype(&::SDL_DestroyWindow) DestroyWindow;
     decltype(&::SDL_GetWindowID) GetWindowID;
+    decltype(&::SDL_ShowWindow) ShowWindow;
+    decltype(&::SDL_RaiseWindow) RaiseWindow;
     decltype(&::SDL_GetWindowSize) GetWindowSize;
     decltype(&::SDL_SetWindowSize) SetWindowSize;
     decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize;
+    decltype(&::SDL_GetWindowPosition) GetWindowPosition;
+    decltype(&::SDL_SetWindowPosition) SetWindowPosition;
+    decltype(&::SDL_GetWindowBordersSize) GetWindowBordersSize;
+    decltype(&::SDL_SetWindowBordered) SetWindowBordered;
     decltype(&::SDL_GetWindowFlags) GetWindowFlags;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
+    // Declared in SDL_syswm.h, which brings in the window systems' own headers.
+    SDL_bool(SDLCALL* GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
+    decltype(&::SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
     decltype(&::SDL_GetWindowDisplayMode) GetWindowDisplayMode;
-    decltype(&::SDL_GetDesktopDisplayMode) GetDesktopDisplayMode;
+    decltype(&::SDL_GetDisplayBounds) GetDisplayBounds;
+    decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
     decltype(&::SDL_GetWindowSurface) GetWindowSurface;
     decltype(&::SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;
     decltype(&::SDL_ConvertPixels) ConvertPixels;
@@ -47,6 +59,7 @@ struct SdlLibrary {
     decltype(&::SDL_WaitEventTimeout) WaitEventTimeout;
     decltype(&::SDL_PollEvent) PollEvent;
     decltype(&::SDL_PushEvent) PushEvent;
+    decltype(&::SDL_PumpEvents) PumpEvents;
     decltype(&::SDL_StartTextInput) StartTextInput;
     decltype(&::SDL_StopTextInput) StopTextInput;
 };

@@ -18,6 +18,10 @@ class SpeakerOutput {
     // A hint: the game's screen is up and its first notes may come soon. An output that needs
     // time to get ready (a sound device opening) begins now, without making the caller wait.
     virtual void prepare() {}
+    // The console's bell at now_us, for a front end whose screen has no bell of its own (the
+    // window): a tone beside the speaker's on an output with a sound device. A recording leaves
+    // it out: it holds the program's speaker only, the same on every front end.
+    virtual void bell(std::uint64_t /*now_us*/) {}
     // The run is over at now_us: the speaker falls silent; a recording is completed.
     virtual void finish(std::uint64_t now_us) = 0;
 };

@@ -85,6 +85,52 @@ TEST(SoundDevice, TheDiskDriverPlaysTheSameNotes) {
                     1000.0 / rate,
                 20 + 500, 1.0);
 }
+
+TEST(SoundDevice, TheBellSoundsBesideTheSpeakerAsThePcGaveIt) {
+    // A bell right as a note ends follows that note, which is still on its way to the device;
+    // a second bell 200 ms into one makes it last its whole length from there; the program
+    // ending while it sounds, the device plays it to its end.
+    const std::string path = test::temp_path("bell.raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    std::string error;
+    auto speaker = host::SdlSpeaker::open(error);
+    ASSERT_TRUE(speaker) << "SDL's disk driver does not start: " << error;
+    const std::uint32_t rate = speaker->sample_rate();
+    const auto sleep_until = [](std::uint64_t us) {
+        while (host::monotonic_us() < us) {
+            std::this_thread::sleep_for(std::chrono::microseconds(us - host::monotonic_us()));
+        }
+    };
+    const std::uint64_t start = host::monotonic_us();
+    const pc::SpeakerChange on{start, 440};
+    speaker->changes({&on, 1}, start);
+    sleep_until(start + 100'000);
+    const pc::SpeakerChange off{start + 100'000, 0};
+    speaker->changes({&off, 1}, host::monotonic_us());
+    speaker->bell(start + 100'000);
+    sleep_until(start + 1'000'000);
+    speaker->bell(host::monotonic_us());
+    sleep_until(start + 1'200'000);
+    speaker->bell(host::monotonic_us());
+    speaker->finish(host::monotonic_us());
+    speaker.reset();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+
+    const auto bursts = test::find_bursts(test::read_raw(path), rate);
+    std::remove(path.c_str());
+    ASSERT_EQ(bursts.size(), 2U) << "overlapping waves cancel into gaps";
+    const double bell_ms = static_cast<double>(host::SdlSpeaker::BELL_US) / 1000;
+    const auto ms = [rate](std::size_t samples) {
+        return static_cast<double>(samples) * 1000 / rate;
+    };
+    // The note and the bell at once after it: one stretch of sound.
+    EXPECT_NEAR(ms(bursts[0].length), 100 + bell_ms, 1.0);
+    EXPECT_NEAR(bursts[1].hz, 896, 9);
+    // The second bell's 200 ms are timed by this thread's sleep: within a few device buffers.
+    EXPECT_NEAR(ms(bursts[1].length), 200 + bell_ms, 15.0);
+}
 #endif
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hosts/audio/device_opened_aside.hpp"
+#include "hosts/audio/plain_outputs.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
 #include "sound_measure.hpp"
@@ -35,6 +36,7 @@ struct Seen {
     std::thread::id opened_on;
     bool signals_blocked = false;
     std::vector<pc::SpeakerChange> changes;
+    std::vector<std::uint64_t> bells;  // the times the device was given
     bool finished = false;
     int closed = 0;
 };
@@ -47,6 +49,7 @@ class NotingDevice final : public host::SpeakerOutput {
     void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t) override {
         seen_.changes.insert(seen_.changes.end(), changes.begin(), changes.end());
     }
+    void bell(std::uint64_t now_us) override { seen_.bells.push_back(now_us); }
     void finish(std::uint64_t) override { seen_.finished = true; }
 
   private:
@@ -163,6 +166,36 @@ TEST(DeviceOpenedAside, FinishPlaysTheChangesHeldWhileTheDeviceOpened) {
     ASSERT_EQ(seen.changes.size(), 2U);
     EXPECT_EQ(seen.changes[0].hz, 440);
     EXPECT_TRUE(seen.finished);
+}
+
+TEST(DeviceOpenedAside, TheBellIsHeldAsChangesAreAndReachesTheDeviceOnly) {
+    // A bell while the device opens sounds once it has opened, if recent; later ones at once.
+    // Beside a recording, only the device has it.
+    const std::string recording = temp_path("bell.wav");
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "stale" : "recent");
+        Seen seen;
+        Gate gate;
+        auto aside = std::make_unique<host::DeviceOpenedAside>(noting_opener(seen, &gate));
+        host::DeviceOpenedAside& device = *aside;
+        std::string error;
+        host::TeeOutput output(std::move(aside), host::WavRecorder::open(recording, error));
+        ASSERT_EQ(error, "");
+        output.prepare();
+        output.bell(1000);
+        const std::uint64_t now = stale ? 1000 + host::DeviceOpenedAside::HELD_FOR_US + 1 : 2000;
+        gate.open();
+        ASSERT_TRUE(settles(device));
+        output.bell(now);
+        output.finish(now + 1000);
+        const std::vector<std::uint64_t> bells =
+            stale ? std::vector<std::uint64_t>{now} : std::vector<std::uint64_t>{now, now};
+        EXPECT_EQ(seen.bells, bells);
+        const test::Recording r = test::read_wav(recording, error);
+        ASSERT_EQ(error, "");
+        EXPECT_TRUE(test::find_bursts(r.samples, r.sample_rate).empty());
+    }
+    std::remove(recording.c_str());
 }
 
 TEST(DeviceOpenedAside, WithoutPrepareTheFirstChangeBeginsTheOpening) {

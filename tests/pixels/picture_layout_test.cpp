@@ -39,6 +39,26 @@ TEST(PictureLayout, FitsWholeMultiplesWhereTheyFillMostElseTheLargestFourToThree
     }
 }
 
+TEST(PictureLayout, TheWindowsPictureIsNeverBelowItsLeastSize) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"nominal", 720, 540, {0, 0, 720, 540}},
+        {"above: as fit_picture", 1366, 768, {171, 0, 1024, 768}},
+        {"too low: the least size, cut at top and bottom", 1000, 500, {140, -20, 720, 540}},
+        {"too narrow: cut at the sides", 700, 600, {-10, 30, 720, 540}},
+        {"half: the middle of the picture", 360, 270, {-180, -135, 720, 540}},
+        {"an odd pixel short: cut on the left", 719, 540, {-1, 0, 720, 540}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::place_picture(c.width, c.height), c.expected) << c.name;
+    }
+}
+
 TEST(PictureLayout, PointToCellAtTheEdgesClamped) {
     const Rect pillarboxed{240, 0, 1440, 1080};  // 18 px a column at 80, 36 at 40; 43.2 a row
     struct Case {

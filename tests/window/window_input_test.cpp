@@ -2,6 +2,7 @@
 // session's input in the PC's terms, and the window's own events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -18,12 +19,21 @@ namespace {
 
 using host::SessionInput;
 
+// A speaker output that notes the bells it is given.
+class NotingSpeaker final : public host::SpeakerOutput {
+  public:
+    void changes(std::span<const pc::SpeakerChange>, std::uint64_t) override {}
+    void bell(std::uint64_t now_us) override { bells.push_back(now_us); }
+    void finish(std::uint64_t) override {}
+    std::vector<std::uint64_t> bells;
+};
+
 class WindowInput : public SdlTest {
   protected:
     void SetUp() override {
         SdlTest::SetUp();
         if (HasFatalFailure()) return;
-        host.emplace(*sdl, host::WindowOptions{false, 720, 540}, nullptr);
+        host.emplace(*sdl, host::WindowOptions{false, 720, 540}, &speaker);
         // The game's mode switch, which the session announces before it presents it: the window
         // opens at that presentation.
         pc::Registers r;
@@ -79,6 +89,7 @@ class WindowInput : public SdlTest {
         return out;
     }
 
+    NotingSpeaker speaker;
     std::optional<host::WindowHost> host;
 };
 
@@ -159,14 +170,58 @@ TEST_F(WindowInput, LosingTheFocusLetsGoOfEveryButton) {
 }
 
 TEST_F(WindowInput, F11AndAltEnterToggleFullScreen) {
+    // SDL's offscreen display has no window manager to ask: SDL's own full screen does it.
     SDL_Window* w = host->window().sdl_window();
-    ASSERT_EQ(sdl->GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+    SDL_Rect display{};
+    ASSERT_EQ(sdl->GetDisplayBounds(0, &display), 0);
+    ASSERT_FALSE(host->window().full_screen());
     key(SDLK_F11, KMOD_NONE);
     EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(host->window().full_screen());
     EXPECT_NE(sdl->GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+    std::vector<SessionInput> out;
+    host->wait_for_input(host::monotonic_us() + 20'000, out);
+    EXPECT_EQ(host->window().surface()->w, display.w);
+    EXPECT_EQ(host->window().surface()->h, display.h);
+    EXPECT_EQ(host->window().picture_place(), host::place_picture(display.w, display.h));
     key(SDLK_RETURN, KMOD_LALT);
     EXPECT_TRUE(take().empty());  // neither Enter nor a typed character reaches the PC
-    EXPECT_EQ(sdl->GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_FALSE(host->window().full_screen());
+    host->wait_for_input(host::monotonic_us() + 20'000, out);
+    EXPECT_EQ(host->window().surface()->w, 720);
+    EXPECT_EQ(host->window().surface()->h, 540);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(WindowInput, TheBellFlashesThePictureAndSoundsOnTheSpeakerOutput) {
+    // As the page's flash: inverted at once, back to itself within 150 ms, fading between. The
+    // picture's upper left is the blank screen's black after the mode set.
+    std::vector<SessionInput> out;
+    host->wait_for_input(host::monotonic_us() + 20'000, out);
+    const auto corner = [&] { return rgb_at(host->window().surface(), 1, 1); };
+    ASSERT_EQ(corner(), 0x000000u);
+    const std::uint64_t before = host::monotonic_us();
+    host->ring_bell();
+    ASSERT_EQ(speaker.bells.size(), 1u);
+    EXPECT_GE(speaker.bells[0], before);
+    EXPECT_LE(speaker.bells[0], host::monotonic_us());
+    std::vector<std::uint32_t> seen{corner()};
+    EXPECT_EQ(seen[0], 0xFFFFFFu) << std::hex << seen[0];
+    while (host::monotonic_us() < before + 250'000) {
+        host->wait_for_input(host::monotonic_us() + 5'000, out);
+        if (corner() != seen.back()) seen.push_back(corner());
+    }
+    EXPECT_EQ(seen.back(), 0x000000u);
+    EXPECT_GE(seen.size(), 4u) << "a fade, not a blink";
+    EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend())) << "growing darker";
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(WindowInput, TheBellOnTheHostsOwnScreenIsNoFlashNorTone) {
+    // The reports are plain text on standard output: no window to flash, no sound.
+    host->window().close();
+    host->ring_bell();
+    EXPECT_TRUE(speaker.bells.empty());
 }
 
 TEST_F(WindowInput, SystemPointerHidesOverThePictureOnly) {

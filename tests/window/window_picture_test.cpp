@@ -106,27 +106,106 @@ TEST_F(WindowPicture, ResizeLetterboxesOnBlackAndMapsThePointerAgain) {
         for (int column = 0; column < 40; ++column) video.set_cell(column, row, {' ', 0x70});
     }
     show();
-    // No whole multiple of 720 x 540 fits in 1000 x 500: the largest 4:3, 666 x 500, centred,
-    // with black bars on either side.
-    sdl->SetWindowSize(window->sdl_window(), 1000, 500);
-    window->invalidate();
+    // No whole multiple of 720 x 540 fills most of 1000 x 640: the largest 4:3, 853 x 640,
+    // centred, with black bars on either side.
+    sdl->SetWindowSize(window->sdl_window(), 1000, 640);
+    window->resized();
     show();
-    const Rect place{167, 0, 666, 500};
+    const Rect place{73, 0, 853, 640};
     ASSERT_EQ(window->picture_place(), place);
     const SDL_Surface* s = window->surface();
     ASSERT_EQ(s->w, 1000);
-    for (int y = 0; y < 500; y += 7) {
-        for (const int x : {0, 166, 833, 999}) {
+    for (int y = 0; y < 640; y += 7) {
+        for (const int x : {0, 72, 926, 999}) {
             ASSERT_EQ(rgb_at(s, x, y), BLACK) << x << "," << y;
         }
-        for (const int x : {167, 500, 832}) {
+        for (const int x : {73, 500, 925}) {
             ASSERT_EQ(rgb_at(s, x, y), LIGHT_GREY) << x << "," << y;
         }
     }
-    // A cell is 16.65 x 20 window pixels now.
-    EXPECT_EQ(window->cell_at(167, 0, 40), (host::CellPosition{0, 0}));
-    EXPECT_EQ(window->cell_at(167 + 16 * 7 + 9, 20 * 3 + 19, 40), (host::CellPosition{7, 3}));
-    EXPECT_EQ(window->cell_at(832, 499, 40), (host::CellPosition{39, 24}));
+    // A cell is 21.325 x 25.6 window pixels now.
+    EXPECT_EQ(window->cell_at(73, 0, 40), (host::CellPosition{0, 0}));
+    EXPECT_EQ(window->cell_at(73 + 21 * 7 + 10, 25 * 3 + 20, 40), (host::CellPosition{7, 3}));
+    EXPECT_EQ(window->cell_at(925, 639, 40), (host::CellPosition{39, 24}));
+}
+
+TEST_F(WindowPicture, NoWindowSizeLosesARowOfAGlyph) {
+    // Below 720 x 540 the picture would show fewer than its 400 rows: a "4" would read as "1".
+    open(720, 540);
+    video.set_mode(pc::MODE_40X25_COLOUR);
+    video.set_cell(15, 10, {'4', 0x1E});
+    video.set_cell(19, 12, {'8', 0x1E});
+    // The window refuses a smaller size ...
+    sdl->SetWindowSize(window->sdl_window(), 360, 270);
+    int width = 0;
+    int height = 0;
+    sdl->GetWindowSize(window->sdl_window(), &width, &height);
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 540);
+    // ... and where a window manager makes it smaller all the same, the picture keeps its least
+    // size, centred, its edges cut off.
+    const struct {
+        int width;
+        int height;
+        Rect place;
+    } cases[] = {
+        {360, 270, {-180, -135, 720, 540}},
+        {719, 539, {-1, -1, 720, 540}},
+        {800, 400, {40, -70, 720, 540}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        sdl->SetWindowMinimumSize(window->sdl_window(), 1, 1);
+        sdl->SetWindowSize(window->sdl_window(), c.width, c.height);
+        window->resized();
+        show();
+        ASSERT_EQ(window->surface()->w, c.width);
+        EXPECT_EQ(window->picture_place(), c.place);
+        EXPECT_EQ(art(15, 10, YELLOW, BLUE), glyph_art('4', false));
+        EXPECT_EQ(art(19, 12, YELLOW, BLUE), glyph_art('8', false));
+    }
+}
+
+TEST_F(WindowPicture, TheBellsFlashInvertsThePictureOnly) {
+    // 1000 x 640: black bars beside the picture, which stay black.
+    open(1000, 640);
+    video.set_mode(pc::MODE_40X25_COLOUR);
+    video.set_cell(3, 2, {'A', 0x1E});
+    const auto frame = picture.render(video, mouse, {true, false});
+    const struct {
+        int invert_256;
+        std::uint32_t background;  // of the blank screen: black
+        std::uint32_t bar;
+    } cases[] = {
+        {256, WHITE, BLACK},
+        {128, 0x7F7F7F, BLACK},
+        {0, BLACK, BLACK},  // back to itself, nothing having changed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invert_256);
+        window->show(picture.frame(), frame, c.invert_256);
+        EXPECT_EQ(rgb_at(window->surface(), 0, 300), c.bar);
+        EXPECT_EQ(at_picture(0, 0), c.background);
+    }
+    window->show(picture.frame(), {}, 256);
+    EXPECT_EQ(art(3, 2, YELLOW ^ 0xFFFFFFu, BLUE ^ 0xFFFFFFu), glyph_art('A', false));
+    window->show(picture.frame(), {}, 0);
+    EXPECT_EQ(art(3, 2, YELLOW, BLUE), glyph_art('A', false));
+}
+
+TEST_F(WindowPicture, TheDefaultSizeIsTheLargestPictureTheWorkAreaHolds) {
+    window.emplace(*sdl);
+    std::string error;
+    ASSERT_TRUE(window->open(false, error)) << error;
+    SDL_Rect area{};
+    ASSERT_EQ(sdl->GetDisplayUsableBounds(0, &area), 0);
+    const Rect fit = host::place_picture(area.w, area.h);
+    int width = 0;
+    int height = 0;
+    sdl->GetWindowSize(window->sdl_window(), &width, &height);
+    EXPECT_EQ(width, fit.width);
+    EXPECT_EQ(height, fit.height);
+    EXPECT_EQ(window->picture_place(), (Rect{0, 0, fit.width, fit.height}));
 }
 
 TEST_F(WindowPicture, OnlyTheChangedCellsAreDrawnAndTheyMatchAWholeDrawing) {

@@ -15,7 +15,7 @@ namespace nb::test {
 // The character shown in 40-column cell (column, row), 0-based: a printable ASCII character
 // whose glyph the cell shows, ' ' for a cell of one colour, '#' for anything else.
 inline char cell_char(const Capture& c, int column, int row) {
-    const host::Rect place = host::fit_picture(c.width, c.height);
+    const host::Rect place = host::place_picture(c.width, c.height);
     const auto pixel = [&](int gx, int gy) {
         // The middle of picture pixel (x, y); each glyph column is two picture columns wide.
         const int x = (column * host::CELL_WIDTH + gx) * 2;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,14 +98,108 @@ XDisplay::XDisplay(int width, int height) {
 }
 
 XDisplay::~XDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    for (const pid_t pid : {manager_pid_, pid_}) {
+        if (pid <= 0) continue;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    if (!manager_config_.empty()) std::remove(manager_config_.c_str());
 }
 
 CommandResult XDisplay::run(std::vector<std::string> argv) const {
     return run_command(argv, {{"DISPLAY", name_}});
+}
+
+bool XDisplay::start_window_manager(int top_margin) {
+    std::vector<std::string> argv{"openbox"};
+    if (top_margin > 0) {
+        manager_config_ =
+            "/tmp/numblitz-openbox-" + std::to_string(getpid()) + "-" + name_.substr(1) + ".xml";
+        std::ofstream config(manager_config_);
+        config << "<?xml version=\"1.0\"?>\n"
+               << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+               << "  <margins><top>" << top_margin << "</top></margins>\n"
+               << "</openbox_config>\n";
+        argv.insert(argv.end(), {"--config-file", manager_config_});
+    }
+    manager_pid_ = fork();
+    if (manager_pid_ == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("DISPLAY", name_.c_str(), 1);
+        std::vector<char*> args = c_argv(argv);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    // It manages the screen once it names its own window on the root window (EWMH).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        const CommandResult r = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (r.ok && r.out.find("window id #") != std::string::npos) return true;
+        int status = 0;
+        if (waitpid(manager_pid_, &status, WNOHANG) == manager_pid_) {
+            manager_pid_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    error_ = "openbox did not start (is the openbox package installed?)";
+    return false;
+}
+
+std::optional<Geometry> XDisplay::geometry(const std::string& window) const {
+    const CommandResult r =
+        run(window == "root" ? std::vector<std::string>{"xwininfo", "-root"}
+                             : std::vector<std::string>{"xwininfo", "-id", window});
+    if (!r.ok) return std::nullopt;
+    const auto field = [&r](const std::string& name) -> std::optional<int> {
+        const auto at = r.out.find(name);
+        if (at == std::string::npos) return std::nullopt;
+        return std::stoi(r.out.substr(at + name.size()));
+    };
+    const auto x = field("Absolute upper-left X:");
+    const auto y = field("Absolute upper-left Y:");
+    const auto width = field("Width:");
+    const auto height = field("Height:");
+    if (!x || !y || !width || !height) return std::nullopt;
+    return Geometry{*x, *y, *width, *height};
+}
+
+std::optional<Capture> XDisplay::capture(const std::string& window) const {
+    // A binary PPM: "P6", width, height, 255, then the RGB bytes.
+    const CommandResult r = run({"import", "-window", window, "-depth", "8", "ppm:-"});
+    if (!r.ok) return std::nullopt;
+    std::istringstream in(r.out);
+    std::string magic;
+    Capture c;
+    int max = 0;
+    in >> magic >> c.width >> c.height >> max;
+    in.get();
+    if (magic != "P6" || max != 255 || c.width <= 0 || c.height <= 0) return std::nullopt;
+    const std::size_t count =
+        static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+    const auto start = static_cast<std::size_t>(in.tellg());
+    if (r.out.size() < start + count * 3) return std::nullopt;
+    c.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(r.out.data() + start + i * 3);
+        c.pixels[i] = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    }
+    return c;
+}
+
+Capture Capture::part(const Geometry& g) const {
+    Capture out;
+    out.width = g.width;
+    out.height = g.height;
+    out.pixels.reserve(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+    for (int y = g.y; y < g.y + g.height; ++y) {
+        for (int x = g.x; x < g.x + g.width; ++x) out.pixels.push_back(at(x, y));
+    }
+    return out;
 }
 
 WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
@@ -162,29 +257,6 @@ std::optional<std::string> WindowProgram::wait_for_window(std::chrono::milliseco
     return std::nullopt;
 }
 
-std::optional<Capture> WindowProgram::capture(const std::string& window) const {
-    // A binary PPM: "P6", width, height, 255, then the RGB bytes.
-    const CommandResult r = display_.run({"import", "-window", window, "-depth", "8", "ppm:-"});
-    if (!r.ok) return std::nullopt;
-    std::istringstream in(r.out);
-    std::string magic;
-    Capture c;
-    int max = 0;
-    in >> magic >> c.width >> c.height >> max;
-    in.get();
-    if (magic != "P6" || max != 255 || c.width <= 0 || c.height <= 0) return std::nullopt;
-    const std::size_t count =
-        static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
-    const auto start = static_cast<std::size_t>(in.tellg());
-    if (r.out.size() < start + count * 3) return std::nullopt;
-    c.pixels.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto* p = reinterpret_cast<const unsigned char*>(r.out.data() + start + i * 3);
-        c.pixels[i] = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-    }
-    return c;
-}
-
 int WindowProgram::wait_exit(std::chrono::milliseconds limit) {
     if (exit_code_ != -1) return exit_code_;
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -193,6 +265,7 @@ int WindowProgram::wait_exit(std::chrono::milliseconds limit) {
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             exit_code_ = exit_code_of(status);
+            killed_ = WIFSIGNALED(status);
             return exit_code_;
         }
         if (std::chrono::steady_clock::now() >= end) return -1;

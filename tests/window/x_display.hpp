@@ -23,6 +23,30 @@ struct CommandResult {
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::map<std::string, std::string>& env = {});
 
+// Where a window's inside stands on the screen, in pixels.
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+
+// A picture of a window or of the screen: 0xRRGGBB pixels. Outside it, 0xFF000000 (no colour).
+struct Capture {
+    static constexpr std::uint32_t OUTSIDE = 0xFF000000;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return OUTSIDE;
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+    // The part of it that `g` covers.
+    Capture part(const Geometry& g) const;
+};
+
 class XDisplay {
   public:
     XDisplay(int width, int height);  // starts Xvfb; started() says whether it came up
@@ -37,21 +61,20 @@ class XDisplay {
     pid_t pid() const { return pid_; }  // of Xvfb
     CommandResult run(std::vector<std::string> argv) const;
 
+    // Starts openbox, a light window manager, and waits until it manages the screen; false with
+    // the reason in error() when it does not. `top_margin` pixels at the top are kept out of the
+    // desktop's work area, as a panel's are.
+    bool start_window_manager(int top_margin = 0);
+    // A window's inside (its frame left out), or the root window's: "root".
+    std::optional<Geometry> geometry(const std::string& window) const;
+    std::optional<Capture> capture(const std::string& window) const;
+
   private:
     pid_t pid_ = -1;
+    pid_t manager_pid_ = -1;
+    std::string manager_config_;
     std::string name_;
     std::string error_;
-};
-
-// A picture of a window: 0xRRGGBB pixels.
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
 };
 
 // The program, started on `display` with no terminal: standard input from /dev/null, standard
@@ -66,18 +89,25 @@ class WindowProgram {
 
     // The program's window, once it shows.
     std::optional<std::string> wait_for_window(std::chrono::milliseconds limit);
-    std::optional<Capture> capture(const std::string& window) const;
+    std::optional<Capture> capture(const std::string& window) const {
+        return display_.capture(window);
+    }
     // Exit code (128 + signal after a signal), or -1 if it has not ended within `limit`.
     int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Once it has ended: whether a signal killed it (otherwise it exited by itself).
+    bool killed() const { return killed_; }
     void signal(int number) const;
     pid_t pid() const { return pid_; }
     std::string out() const;
     std::string err() const;
+    // What the sound device played (SDL's disk driver): 16-bit samples.
+    const std::string& sound_path() const { return sound_path_; }
 
   private:
     const XDisplay& display_;
     pid_t pid_ = -1;
     int exit_code_ = -1;
+    bool killed_ = false;
     std::string out_path_;
     std::string err_path_;
     std::string sound_path_;

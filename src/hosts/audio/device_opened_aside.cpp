@@ -78,7 +78,22 @@ void DeviceOpenedAside::changes(std::span<const pc::SpeakerChange> changes, std:
     if (device_) device_->changes(changes, now_us);
 }
 
+void DeviceOpenedAside::bell(std::uint64_t now_us) {
+    if (finished_) return;
+    begin();
+    if (!settled()) {
+        held_bell_us_ = now_us;
+        return;
+    }
+    hand_on_held(now_us);
+    if (device_) device_->bell(now_us);
+}
+
 void DeviceOpenedAside::hand_on_held(std::uint64_t now_us) {
+    if (held_bell_us_ != 0) {
+        if (device_ && held_bell_us_ + HELD_FOR_US >= now_us) device_->bell(now_us);
+        held_bell_us_ = 0;
+    }
     if (held_.empty()) return;
     // What came while the device opened is played now, late, but only as far back as
     // HELD_FOR_US: the beep of a report that ends the program at once is heard; the notes of a

@@ -36,6 +36,8 @@ class DeviceOpenedAside final : public SpeakerOutput {
 
     void prepare() override { begin(); }
     void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override;
+    // Held while the device opens, as the changes are.
+    void bell(std::uint64_t now_us) override;
     void finish(std::uint64_t now_us) override;
 
     // The opener has come back, with a device or without one.
@@ -59,6 +61,7 @@ class DeviceOpenedAside final : public SpeakerOutput {
     bool begun_ = false;
     bool finished_ = false;
     std::vector<pc::SpeakerChange> held_;  // while the opener has not come back
+    std::uint64_t held_bell_us_ = 0;       // likewise, the last bell's time (0: none)
     // Written by the opener before it settles; read by the caller only once settled.
     std::unique_ptr<SpeakerOutput> device_;
     std::string why_not_;

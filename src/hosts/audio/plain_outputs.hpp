@@ -29,6 +29,10 @@ class TeeOutput final : public SpeakerOutput {
         first_->prepare();
         second_->prepare();
     }
+    void bell(std::uint64_t now_us) override {
+        first_->bell(now_us);
+        second_->bell(now_us);
+    }
     void finish(std::uint64_t now_us) override {
         first_->finish(now_us);
         second_->finish(now_us);

@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -68,6 +70,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     speaker->device_ = device;
     speaker->buffer_samples_ = buffer;
     speaker->wave_ = SquareWave(rate);
+    speaker->bell_ = SquareWave(rate);
     speaker->timeline_ =
         DeviceTimeline(rate, buffer + samples_in_us(MARGIN_US, rate), monotonic_us());
     sdl->PauseAudioDevice(device, 0);
@@ -81,7 +84,8 @@ SdlSpeaker::SdlSpeaker(std::uint32_t device, std::uint32_t sample_rate,
     : device_(device),
       buffer_samples_(buffer_samples),
       wave_(sample_rate),
-      timeline_(sample_rate, buffer_samples, 0) {}
+      timeline_(sample_rate, buffer_samples, 0),
+      bell_(sample_rate) {}
 
 SdlSpeaker::~SdlSpeaker() {
     if (device_ == 0) return;  // never opened
@@ -94,6 +98,31 @@ SdlSpeaker::~SdlSpeaker() {
 void SdlSpeaker::fill(std::span<std::int16_t> out) {
     timeline_.device_at(wave_.position(), monotonic_us());
     wave_.render(out);
+    // The bell's samples for the same positions, a piece at a time, added: the two square waves
+    // at SPEAKER_LEVEL sum to well within the samples' range.
+    std::array<std::int16_t, 256> bell{};
+    for (std::size_t done = 0; done < out.size();) {
+        const std::size_t n = std::min(bell.size(), out.size() - done);
+        bell_.render(std::span(bell.data(), n));
+        for (std::size_t i = 0; i < n; ++i) {
+            out[done + i] = static_cast<std::int16_t>(out[done + i] + bell[i]);
+        }
+        done += n;
+    }
+}
+
+void SdlSpeaker::bell(std::uint64_t now_us) {
+    if (finished_) return;
+    const SdlLibrary* sdl = sdl_;
+    sdl->LockAudioDevice(device_);
+    // On the speaker's timeline, so that it comes after what the program played before it (the
+    // hit tune's last note, still on its way to the device). A tone still sounding goes on (the
+    // start moves up to its end) until BELL_US from then.
+    const bool quiet = !wave_.pending() && wave_.queued_hz() == 0;
+    const std::uint64_t from = timeline_.place(now_us, wave_.position(), quiet);
+    bell_.add(from, BELL_HZ);
+    bell_.add(from + samples_in_us(BELL_US, bell_.sample_rate()), 0);
+    sdl->UnlockAudioDevice(device_);
 }
 
 void SdlSpeaker::changes(std::span<const pc::SpeakerChange> changes, std::uint64_t) {
@@ -113,7 +142,7 @@ void SdlSpeaker::finish(std::uint64_t now_us) {
     const SdlLibrary* sdl = sdl_;
     sdl->LockAudioDevice(device_);
     if (wave_.queued_hz() != 0) wave_.add(timeline_.place(now_us, wave_.position(), false), 0);
-    const std::uint64_t end = wave_.last_position();
+    const std::uint64_t end = std::max(wave_.last_position(), bell_.last_position());
     const std::uint64_t to_come = end - std::min(end, wave_.position());
     sdl->UnlockAudioDevice(device_);
 

@@ -16,6 +16,11 @@ struct SdlLibrary;
 
 class SdlSpeaker final : public SpeakerOutput {
   public:
+    // The console's bell as the PC sounded it: its speaker at 896 Hz (the timer's 1193182 Hz
+    // divided by 1331) for 31/64 of a second.
+    static constexpr std::uint16_t BELL_HZ = 896;
+    static constexpr std::uint64_t BELL_US = 484'375;
+
     // Opens the default sound device, silently: SDL's messages are dropped, its signal handlers
     // stay off (the host owns the signals), and standard error goes to /dev/null from here
     // until the speaker is destroyed (the libraries below SDL write there at any time). Takes
@@ -29,8 +34,11 @@ class SdlSpeaker final : public SpeakerOutput {
 
     // Changes stamped on monotonic_us()'s clock; now_us on the same clock.
     void changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) override;
+    // The bell's tone at now_us, placed as a change then would be, beside the speaker's; a bell
+    // while one sounds makes it last BELL_US from then.
+    void bell(std::uint64_t now_us) override;
     // Turns the speaker off at now_us and returns once the device has taken every sample up to
-    // there (or after a bounded wait, should the device stall).
+    // there and the bell's (or after a bounded wait, should the device stall).
     void finish(std::uint64_t now_us) override;
 
     std::uint32_t sample_rate() const { return wave_.sample_rate(); }
@@ -52,6 +60,7 @@ class SdlSpeaker final : public SpeakerOutput {
     // Shared with the callback; the device's lock guards them.
     SquareWave wave_;
     DeviceTimeline timeline_;
+    SquareWave bell_;  // rendered in step with wave_, and added to it
 };
 
 }  // namespace nb::host

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "session/stop_signals.hpp"
+
 namespace nb::host::tty {
 
 namespace {
@@ -36,41 +38,17 @@ termios raw_modes{};
 // the terminal over again.
 volatile sig_atomic_t owning = 0;
 
-int wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t break_flag = 0;
 volatile sig_atomic_t resize_flag = 0;
-volatile sig_atomic_t terminate_signal = 0;
 volatile sig_atomic_t resume_flag = 0;
 // The terminal took no output for a while when it had to: bounded writes do not wait for it to
 // take their first bytes until one has gone through whole.
 volatile sig_atomic_t output_stalled = 0;
-// A handler has written to the wake pipe since take_signals() last emptied it: the pipe is read
-// only then, not at every hand-over (three times a pass of the game's polling loop).
-volatile sig_atomic_t wake_written = 0;
 constexpr long STALL_MS = 250;
 
 long ms_since(const timespec& then) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1'000'000;
-}
-
-constexpr std::array<int, 2> BREAK_SIGNALS = {SIGINT, SIGQUIT};
-// Every other signal whose default action ends the process and that leaves it able to go on:
-// the session ends as it does when the process is told to stop, the recording completed.
-constexpr std::array<int, 13> TERMINATE_SIGNALS = {
-    SIGTERM, SIGHUP,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,   SIGXCPU,
-    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
-};
-// Signals after which the process cannot be trusted to go on.
-constexpr std::array<int, 7> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
-                                              SIGILL,  SIGTRAP, SIGSYS};
-
-// The real-time signals, which end the process by default as well (those below SIGRTMIN belong
-// to the C library).
-template <typename F>
-void for_each_real_time_signal(F f) {
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
 }
 
 // Writes wait for a slow terminal as long as it takes it, except once the process is to end, and
@@ -91,7 +69,7 @@ bool write_to_terminal(int fd, std::string_view bytes, bool bounded) {
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
-        const bool gives_up = bounded || terminate_signal != 0;
+        const bool gives_up = bounded || stop_signals::ending();
         pollfd p{fd, POLLOUT, 0};
         if (!gives_up) {
             // A blocking write (no description of its own) cut short by a signal goes on.
@@ -120,36 +98,9 @@ void install(int signal_number, void (*handler)(int), int flags) {
     sigaction(signal_number, &action, nullptr);
 }
 
-void wake() {
-    const int saved_errno = errno;
-    if (wake_pipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = write(wake_pipe[1], &byte, 1);
-    }
-    // After the byte: a take that misses this flag leaves the byte, whose wake-up comes back at
-    // once and finds the flag set.
-    wake_written = 1;
-    errno = saved_errno;
-}
-
-void on_break(int) {
-    break_flag = 1;
-    wake();
-}
-
 void on_resize(int) {
     resize_flag = 1;
-    wake();
-}
-
-void on_terminate(int signal_number) {
-    if (terminate_signal != 0) {
-        // Asked twice: the host is not getting round to it, so end here.
-        hand_back();
-        _exit(128 + signal_number);
-    }
-    terminate_signal = signal_number;
-    wake();
+    stop_signals::wake();
 }
 
 void take_over() {
@@ -179,7 +130,7 @@ void on_suspend(int) {
     install(SIGTSTP, on_suspend, SA_RESTART);
     take_over();
     resume_flag = 1;
-    wake();
+    stop_signals::wake();
     errno = saved_errno;
 }
 
@@ -187,13 +138,7 @@ void on_continue(int) {
     // Also after a stop that did not hand the terminal back (SIGSTOP): what is on it now is
     // not known.
     resume_flag = 1;
-    wake();
-}
-
-void on_crash(int signal_number) {
-    hand_back();
-    // The handler was installed to run once: the signal now does what it would have done.
-    raise(signal_number);
+    stop_signals::wake();
 }
 
 }  // namespace
@@ -270,46 +215,30 @@ void hand_back() {
 
 void install_signal_handlers(int out_fd) {
     out_fd_for_signals = out_fd;
-    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        wake_pipe[0] = wake_pipe[1] = -1;
-    }
-    for (const int s : BREAK_SIGNALS) install(s, on_break, 0);
-    for (const int s : TERMINATE_SIGNALS) install(s, on_terminate, 0);
-    for_each_real_time_signal([](int s) { install(s, on_terminate, 0); });
+    stop_signals::install(hand_back);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGTSTP, on_suspend, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
-    for (const int s : CRASH_SIGNALS)
-        install(s, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
 }
 
 void remove_signal_handlers() {
-    for (const int s : BREAK_SIGNALS) signal(s, SIG_DFL);
-    for (const int s : TERMINATE_SIGNALS) signal(s, SIG_DFL);
-    for_each_real_time_signal([](int s) { signal(s, SIG_DFL); });
-    for (const int s : CRASH_SIGNALS) signal(s, SIG_DFL);
+    stop_signals::remove();
     signal(SIGWINCH, SIG_DFL);
     signal(SIGTSTP, SIG_DFL);
     signal(SIGCONT, SIG_DFL);
 }
 
 int wake_fd() {
-    return wake_pipe[0];
+    return stop_signals::wake_fd();
 }
 
 Signals take_signals() {
-    if (wake_pipe[0] >= 0 && wake_written != 0) {
-        wake_written = 0;
-        char sink[64];
-        while (read(wake_pipe[0], sink, sizeof sink) > 0) {
-        }
-    }
+    const stop_signals::Stops stops = stop_signals::take();
     Signals s;
-    s.break_key = break_flag != 0;
+    s.break_key = stops.break_key;
     s.resized = resize_flag != 0;
     s.resumed = resume_flag != 0;
-    s.terminate = terminate_signal;
-    break_flag = 0;
+    s.terminate = stops.end_signal;
     resize_flag = 0;
     resume_flag = 0;
     return s;

@@ -30,13 +30,10 @@ void hand_back();
 // the process goes on after a suspension, raw mode set again first.
 void set_take_over_sequence(std::string_view bytes);
 
-// Handlers for the break key (SIGINT, SIGQUIT), resize (SIGWINCH), suspension (SIGTSTP: the
-// terminal is handed back, then the process stops; it is taken over again when it goes on), the
-// end of the session
-// (SIGTERM, SIGHUP and every other signal that would end the process but leaves it able to go
-// on: SIGPIPE, SIGUSR1, SIGALRM, the real-time ones ...) and crashes (SIGSEGV, SIGABRT, SIGBUS,
-// SIGFPE, SIGILL, SIGTRAP, SIGSYS: the terminal is handed back in the handler, then the signal
-// ends the process).
+// Handlers for the stops every front end answers (stop_signals: the break key, the end of the
+// session, crashes; the terminal is handed back in the handler where the process ends there),
+// resize (SIGWINCH) and suspension (SIGTSTP: the terminal is handed back, then the process
+// stops; it is taken over again when it goes on).
 void install_signal_handlers(int out_fd);
 void remove_signal_handlers();
 // The descriptor the host writes the terminal through: the terminal opened anew, its writes

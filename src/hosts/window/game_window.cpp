@@ -4,26 +4,38 @@
 #include <cstdlib>
 #include <utility>
 
+#include "hosts/window/window_manager.hpp"
+
 namespace nb::host {
 
 namespace {
 
 constexpr const char* TITLE = "NUMBLITZ";
-constexpr int MIN_WIDTH = 360;
-constexpr int MIN_HEIGHT = 270;
-// Of the desktop, what a new window may take at most.
-constexpr int DESKTOP_PERCENT = 90;
 
-// The largest whole multiple of the picture's nominal 720 x 540 that fits the desktop.
-void default_size(const SdlLibrary& sdl, int& width, int& height) {
-    SDL_DisplayMode desktop{};
-    int times = 1;
-    if (sdl.GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
-        times = std::max(1, std::min(desktop.w * DESKTOP_PERCENT / 100 / NOMINAL_WIDTH,
-                                     desktop.h * DESKTOP_PERCENT / 100 / NOMINAL_HEIGHT));
-    }
-    width = NOMINAL_WIDTH * times;
-    height = NOMINAL_HEIGHT * times;
+// The window's frame, as the window manager draws it (none without one).
+struct Borders {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
+// The desktop's work area on a display (what panels and docks leave of it), or the whole display
+// where the window system names none.
+SDL_Rect work_area(const SdlLibrary& sdl, int display) {
+    SDL_Rect area{};
+    if (sdl.GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0) return area;
+    if (sdl.GetDisplayBounds(display, &area) == 0 && area.w > 0 && area.h > 0) return area;
+    return {0, 0, LEAST_WIDTH, LEAST_HEIGHT};
+}
+
+// Where a window of width x height goes in `area` with a frame of `borders` around it: centred,
+// the frame's upper left within the area where the window is larger than it.
+SDL_Point centred_in(const SDL_Rect& area, const Borders& borders, int width, int height) {
+    const int inner_width = area.w - borders.left - borders.right;
+    const int inner_height = area.h - borders.top - borders.bottom;
+    return {area.x + borders.left + std::max(0, (inner_width - width) / 2),
+            area.y + borders.top + std::max(0, (inner_height - height) / 2)};
 }
 
 // SDL's video drivers for the displays the environment names, X11 first as SDL has it.
@@ -63,18 +75,30 @@ bool GameWindow::open(bool full_screen, std::string& error, int width, int heigh
         sdl_.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (!start_sdl_subsystem(sdl_, SDL_INIT_VIDEO, error)) return false;
-    if (width <= 0 || height <= 0) default_size(sdl_, width, height);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = sdl_.CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                height, flags);
+    const SDL_Rect area = work_area(sdl_, 0);
+    const bool default_size = width <= 0 || height <= 0;
+    if (default_size) {
+        const Rect fit = place_picture(area.w, area.h);
+        width = fit.width;
+        height = fit.height;
+    }
+    // Hidden until full screen, if wanted, is set up: how it is done depends on the display.
+    const SDL_Point place = centred_in(area, {}, width, height);
+    window_ =
+        sdl_.CreateWindow(TITLE, place.x, place.y, width, height,
+                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         error = sdl_.GetError();
         stop_sdl_subsystem(sdl_, SDL_INIT_VIDEO);
         return false;
     }
     id_ = sdl_.GetWindowID(window_);
-    sdl_.SetWindowMinimumSize(window_, MIN_WIDTH, MIN_HEIGHT);
+    // Smaller, the picture would lose rows of its glyphs ("4" would read as "1").
+    sdl_.SetWindowMinimumSize(window_, LEAST_WIDTH, LEAST_HEIGHT);
+    if (full_screen) enter_full_screen();
+    sdl_.ShowWindow(window_);
+    frame_to_fit_ = default_size;
+    fit_frame();
     sdl_.StartTextInput();
     whole_ = true;
     if (!take_surface()) {
@@ -83,6 +107,28 @@ bool GameWindow::open(bool full_screen, std::string& error, int width, int heigh
         return false;
     }
     return true;
+}
+
+void GameWindow::fit_frame() {
+    if (!frame_to_fit_) return;
+    // The window manager has framed the window once it is shown (a window in full screen has no
+    // frame: it is fitted on leaving); the frame's size comes as a property of the window, an
+    // event to take in.
+    sdl_.PumpEvents();
+    Borders b;
+    if (sdl_.GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) return;
+    if (b.top + b.bottom + b.left + b.right == 0) return;
+    frame_to_fit_ = false;
+    const SDL_Rect area = work_area(sdl_, std::max(0, sdl_.GetWindowDisplayIndex(window_)));
+    const Rect fit = place_picture(area.w - b.left - b.right, area.h - b.top - b.bottom);
+    const SDL_Point place = centred_in(area, b, fit.width, fit.height);
+    if (own_full_screen_) {
+        before_full_screen_ = {place.x, place.y, fit.width, fit.height};
+        return;
+    }
+    // In full screen SDL keeps these for the window to come back to.
+    sdl_.SetWindowSize(window_, fit.width, fit.height);
+    sdl_.SetWindowPosition(window_, place.x, place.y);
 }
 
 void GameWindow::close() {
@@ -94,14 +140,68 @@ void GameWindow::close() {
     window_ = nullptr;
     surface_ = nullptr;
     id_ = 0;
+    own_full_screen_ = false;
     stop_sdl_subsystem(sdl_, SDL_INIT_VIDEO);
+}
+
+bool GameWindow::full_screen() const {
+    return own_full_screen_ ||
+           (is_open() && (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void GameWindow::toggle_full_screen() {
     if (!is_open()) return;
-    const bool full = (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    sdl_.SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full_screen()) {
+        leave_full_screen();
+    } else {
+        enter_full_screen();
+    }
     whole_ = true;
+}
+
+void GameWindow::enter_full_screen() {
+    Place& before = before_full_screen_;
+    sdl_.GetWindowPosition(window_, &before.x, &before.y);
+    sdl_.GetWindowSize(window_, &before.width, &before.height);
+    // Looked at each time: a window manager may have started or ended since the last.
+    if (window_manager_does_full_screen(sdl_, window_)) {
+        sdl_.SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    // Nobody to ask: the window takes the display's place and size itself, without a frame.
+    SDL_Rect display{};
+    if (sdl_.GetDisplayBounds(std::max(0, sdl_.GetWindowDisplayIndex(window_)), &display) != 0) {
+        return;
+    }
+    own_full_screen_ = true;
+    sdl_.SetWindowBordered(window_, SDL_FALSE);
+    // A display smaller than the least size is filled all the same; the picture keeps its size.
+    sdl_.SetWindowMinimumSize(window_, 1, 1);
+    sdl_.SetWindowPosition(window_, display.x, display.y);
+    sdl_.SetWindowSize(window_, display.w, display.h);
+    sdl_.RaiseWindow(window_);
+}
+
+void GameWindow::leave_full_screen() {
+    const Place& before = before_full_screen_;
+    if (!own_full_screen_) {
+        sdl_.SetWindowFullscreen(window_, 0);
+        // The window manager gives the window its size back (SDL waits a moment for it); where
+        // nobody does (SDL's offscreen driver), the window takes it.
+        int width = 0;
+        int height = 0;
+        sdl_.GetWindowSize(window_, &width, &height);
+        if (width != before.width || height != before.height) {
+            sdl_.SetWindowSize(window_, before.width, before.height);
+        }
+        fit_frame();
+        return;
+    }
+    own_full_screen_ = false;
+    sdl_.SetWindowBordered(window_, SDL_TRUE);
+    sdl_.SetWindowMinimumSize(window_, LEAST_WIDTH, LEAST_HEIGHT);
+    sdl_.SetWindowSize(window_, before.width, before.height);
+    sdl_.SetWindowPosition(window_, before.x, before.y);
 }
 
 void GameWindow::resized() {
@@ -113,7 +213,7 @@ bool GameWindow::take_surface() {
     // The surface goes with every change of the window's size; SDL makes a new one.
     surface_ = sdl_.GetWindowSurface(window_);
     if (surface_ == nullptr) return false;
-    scaler_.set_place(fit_picture(surface_->w, surface_->h));
+    scaler_.set_place(place_picture(surface_->w, surface_->h), surface_->w, surface_->h);
     const Uint32 format = surface_->format->format;
     direct_ = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     if (!direct_) {
@@ -123,8 +223,10 @@ bool GameWindow::take_surface() {
     return true;
 }
 
-void GameWindow::show(const Frame& frame, const std::vector<Rect>& changed) {
+void GameWindow::show(const Frame& frame, const std::vector<Rect>& changed, int invert_256) {
     if (!is_open()) return;
+    if (invert_256 != shown_invert_256_) whole_ = true;
+    shown_invert_256_ = invert_256;
     std::vector<Rect> whole;
     const std::vector<Rect>* rects = &changed;
     if (whole_) {
@@ -139,9 +241,9 @@ void GameWindow::show(const Frame& frame, const std::vector<Rect>& changed) {
     for (const Rect& r : *rects) {
         Rect out;
         if (direct_) {
-            out = scaler_.draw(frame, r, pixels, pitch);
+            out = scaler_.draw(frame, r, pixels, pitch, invert_256);
         } else {
-            out = scaler_.draw(frame, r, scratch_.data(), surface_->w);
+            out = scaler_.draw(frame, r, scratch_.data(), surface_->w, invert_256);
             const std::uint32_t* from =
                 scratch_.data() + static_cast<std::ptrdiff_t>(out.y) * surface_->w + out.x;
             auto* to = static_cast<std::uint8_t*>(surface_->pixels) +

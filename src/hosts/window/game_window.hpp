@@ -24,17 +24,24 @@ class GameWindow {
     GameWindow& operator=(const GameWindow&) = delete;
 
     // Opens the window (SDL's video subsystem started for it); false with the reason in
-    // `error`. `width` and `height` 0: a whole multiple of 720 x 540 that fits the desktop.
+    // `error`. `width` and `height` 0: the default size, the largest picture that fits the
+    // desktop's work area with the window's frame. Never smaller than the least size.
     bool open(bool full_screen, std::string& error, int width = 0, int height = 0);
     void close();
     bool is_open() const { return window_ != nullptr; }
     Uint32 id() const { return id_; }
     SDL_Window* sdl_window() const { return window_; }
 
+    // Full screen fills the display: the window manager is asked where there is one that does
+    // it, otherwise the window takes the display's size and place itself. Leaving it brings the
+    // window back to its size and place before.
+    bool full_screen() const;
     void toggle_full_screen();
 
-    // Shows `changed` rectangles of `frame`; after a resize or exposure, all of it.
-    void show(const Frame& frame, const std::vector<Rect>& changed);
+    // Shows `changed` rectangles of `frame`; after a resize or exposure, all of it. With
+    // `invert_256` (0 to 256) of its colours inverted (PictureScaler::draw): the bell's flash;
+    // a change of it draws the whole picture.
+    void show(const Frame& frame, const std::vector<Rect>& changed, int invert_256 = 0);
     // The window's contents were lost: the next show draws everything.
     void invalidate() { whole_ = true; }
     // The window has a new size: the picture's new place holds for the pointer at once, and the
@@ -51,6 +58,18 @@ class GameWindow {
     const Rect& picture_place() const { return scaler_.place(); }
 
   private:
+    struct Place {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    // The default size made smaller, once the window manager's frame is known, so that the
+    // window and its frame fit the work area.
+    void fit_frame();
+    void enter_full_screen();
+    void leave_full_screen();
     bool take_surface();
     void to_pixels(int& x, int& y) const;
 
@@ -60,10 +79,15 @@ class GameWindow {
     SDL_Surface* surface_ = nullptr;
     PictureScaler scaler_;
     bool whole_ = true;
+    int shown_invert_256_ = 0;
     bool direct_ = true;  // the surface holds pixels as the picture does
     std::vector<std::uint32_t> scratch_;
     std::vector<SDL_Rect> sent_;
     bool system_pointer_shown_ = true;
+    // Full screen that the window took itself, and where it stood before.
+    bool own_full_screen_ = false;
+    Place before_full_screen_;
+    bool frame_to_fit_ = false;
 };
 
 }  // namespace nb::host

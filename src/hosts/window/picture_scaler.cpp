@@ -1,5 +1,7 @@
 #include "hosts/window/picture_scaler.hpp"
 
+#include <algorithm>
+
 namespace nb::host {
 
 namespace {
@@ -19,8 +21,10 @@ int first_output(int source, int size, int source_size) {
 
 }  // namespace
 
-void PictureScaler::set_place(const Rect& place) {
+void PictureScaler::set_place(const Rect& place, int output_width, int output_height) {
     place_ = place;
+    output_width_ = output_width;
+    output_height_ = output_height;
     source_x_.assign(static_cast<std::size_t>(place.empty() ? 0 : place.width), 0);
     source_y_.assign(static_cast<std::size_t>(place.empty() ? 0 : place.height), 0);
     for (std::size_t x = 0; x < source_x_.size(); ++x) {
@@ -37,19 +41,40 @@ Rect PictureScaler::output_of(const Rect& r) const {
     const int x1 = first_output(r.x + r.width, place_.width, PICTURE_WIDTH);
     const int y0 = first_output(r.y, place_.height, PICTURE_HEIGHT);
     const int y1 = first_output(r.y + r.height, place_.height, PICTURE_HEIGHT);
-    return {place_.x + x0, place_.y + y0, x1 - x0, y1 - y0};
+    // Only what falls within the output: a place larger than the output is cut at its edges.
+    const int left = std::max(place_.x + x0, 0);
+    const int top = std::max(place_.y + y0, 0);
+    const int right = std::min(place_.x + x1, output_width_);
+    const int bottom = std::min(place_.y + y1, output_height_);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
 }
 
-Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* output,
-                         int pitch_pixels) const {
+Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* output, int pitch_pixels,
+                         int invert_256) const {
     const Rect out = output_of(r);
     const std::span<const std::uint32_t> pixels = frame.pixels();
+    // Each colour c becomes c + (255 - 2c) * invert_256 / 256.
+    const auto invert = [invert_256](std::uint32_t pixel) {
+        std::uint32_t result = pixel & 0xFF000000U;
+        for (const int shift : {16, 8, 0}) {
+            const int c = static_cast<int>(pixel >> shift & 0xFF);
+            result |= static_cast<std::uint32_t>(c + (255 - 2 * c) * invert_256 / 256) << shift;
+        }
+        return result;
+    };
     for (int y = out.y; y < out.y + out.height; ++y) {
         const int source_row = source_y_[static_cast<std::size_t>(y - place_.y)];
         const std::uint32_t* source = pixels.data() + source_row * PICTURE_WIDTH;
         std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
-        for (int x = out.x; x < out.x + out.width; ++x) {
-            row[x] = source[source_x_[static_cast<std::size_t>(x - place_.x)]];
+        if (invert_256 == 0) {
+            for (int x = out.x; x < out.x + out.width; ++x) {
+                row[x] = source[source_x_[static_cast<std::size_t>(x - place_.x)]];
+            }
+        } else {
+            for (int x = out.x; x < out.x + out.width; ++x) {
+                row[x] = invert(source[source_x_[static_cast<std::size_t>(x - place_.x)]]);
+            }
         }
     }
     return out;

@@ -13,19 +13,25 @@ namespace nb::host {
 
 class PictureScaler {
   public:
-    // The picture fills `place` (output pixels; may be empty).
-    void set_place(const Rect& place);
+    // The picture fills `place` (output pixels; may be empty, and may reach beyond the output
+    // of output_width x output_height pixels, where it is cut off).
+    void set_place(const Rect& place, int output_width, int output_height);
     const Rect& place() const { return place_; }
 
-    // The output pixels that show picture rectangle `r`.
+    // The output pixels that show picture rectangle `r`, within the output.
     Rect output_of(const Rect& r) const;
 
     // Draws picture rectangle `r` of `frame` into 32-bit output pixels (`pitch_pixels` to a
-    // row, the picture's pixel order); returns the output rectangle drawn.
-    Rect draw(const Frame& frame, const Rect& r, std::uint32_t* output, int pitch_pixels) const;
+    // row, the picture's pixel order, 8 bits a colour in its low 24 bits); returns the output
+    // rectangle drawn. `invert_256` (0 to 256) of each colour is drawn inverted, as a
+    // browser's invert() filter does: 256, the complement; 0, the picture as it is.
+    Rect draw(const Frame& frame, const Rect& r, std::uint32_t* output, int pitch_pixels,
+              int invert_256 = 0) const;
 
   private:
     Rect place_;
+    int output_width_ = 0;
+    int output_height_ = 0;
     std::vector<int> source_x_;  // of each output column of the place
     std::vector<int> source_y_;  // of each output row of the place
 };

@@ -1,13 +1,13 @@
 #include "hosts/window/window_host.hpp"
 
-#include <signal.h>
-
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "hosts/window/key_map.hpp"
 #include "picture/blink_timing.hpp"
 #include "run/lifecycle.hpp"
+#include "session/stop_signals.hpp"
 #include "text/screen_text.hpp"
 
 namespace nb::host {
@@ -18,45 +18,36 @@ namespace {
 constexpr std::uint64_t SIGNAL_LOOK_US = 250'000;
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
-volatile sig_atomic_t break_signal = 0;
-volatile sig_atomic_t end_signal = 0;
-
-void on_break_signal(int) {
-    break_signal = 1;
+// The bell's flash, as the page's (web/index.html): the picture inverted, back to itself over
+// FLASH_US along CSS's "ease" timing curve, cubic-bezier(0.25, 0.1, 0.25, 1). How much of it is
+// inverted (0 to 256) `elapsed_us` into the flash.
+constexpr std::uint64_t FLASH_US = 150'000;
+int flash_invert_256(std::uint64_t elapsed_us) {
+    if (elapsed_us >= FLASH_US) return 0;
+    const double x = static_cast<double>(elapsed_us) / static_cast<double>(FLASH_US);
+    const auto bezier = [](double t, double p1, double p2) {
+        const double u = 1 - t;
+        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
+    };
+    // The curve's parameter where its x is the time's share, by halving: x grows with it.
+    double low = 0;
+    double high = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double middle = (low + high) / 2;
+        (bezier(middle, 0.25, 0.25) < x ? low : high) = middle;
+    }
+    const double progress = bezier((low + high) / 2, 0.1, 1.0);
+    return static_cast<int>(std::lround(256 * (1 - progress)));
 }
-void on_end_signal(int number) {
-    end_signal = number;
-}
 
-// The signals a terminal host answers, answered the same way: SIGINT and SIGQUIT are the PC's
-// break key, SIGTERM and SIGHUP end the session.
+// The signals every front end answers, for as long as the program runs; the window has nothing
+// to hand back in a handler.
 class SignalHandlers {
   public:
-    SignalHandlers() {
-        break_signal = 0;
-        end_signal = 0;
-        install(SIGINT, on_break_signal, saved_[0]);
-        install(SIGQUIT, on_break_signal, saved_[1]);
-        install(SIGTERM, on_end_signal, saved_[2]);
-        install(SIGHUP, on_end_signal, saved_[3]);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &saved_[0], nullptr);
-        sigaction(SIGQUIT, &saved_[1], nullptr);
-        sigaction(SIGTERM, &saved_[2], nullptr);
-        sigaction(SIGHUP, &saved_[3], nullptr);
-    }
+    SignalHandlers() { stop_signals::install(nullptr); }
+    ~SignalHandlers() { stop_signals::remove(); }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
-
-  private:
-    static void install(int number, void (*handler)(int), struct sigaction& saved) {
-        struct sigaction a {};
-        a.sa_handler = handler;
-        sigemptyset(&a.sa_mask);
-        sigaction(number, &a, &saved);
-    }
-    struct sigaction saved_[4]{};
 };
 
 std::uint16_t button_bit(Uint8 button) {
@@ -77,6 +68,7 @@ std::uint16_t button_bit(Uint8 button) {
 WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker)
     : sdl_(sdl),
       options_(options),
+      speaker_(speaker),
       window_(sdl),
       picture_(PixelOrder::argb_word),
       session_(*this, clock_, speaker) {}
@@ -141,11 +133,26 @@ void WindowHost::render() {
     damage_.insert(damage_.end(), changed.begin(), changed.end());
     if (!damage_.empty()) damage_pending_ = true;
     blink_due_us_ = next_blink_change_us(now);
-    if (damage_pending_ && now >= next_frame_us_) send_to_screen(now);
+    if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
+}
+
+void WindowHost::ring_bell() {
+    if (!window_.is_open()) return;
+    const std::uint64_t now = clock_.now_us();
+    flashing_ = true;
+    flash_start_us_ = now;
+    if (speaker_ != nullptr) speaker_->bell(now);
+    // The flash's first frame at once, the fully inverted picture, whatever the last frame.
+    send_to_screen(now);
 }
 
 void WindowHost::send_to_screen(std::uint64_t now) {
-    window_.show(picture_.frame(), damage_);
+    int invert_256 = 0;
+    if (flashing_) {
+        invert_256 = flash_invert_256(now - flash_start_us_);
+        flashing_ = invert_256 != 0;
+    }
+    window_.show(picture_.frame(), damage_, invert_256);
     damage_.clear();
     damage_pending_ = false;
     next_frame_us_ = now + frame_us_;
@@ -159,7 +166,7 @@ bool WindowHost::blink_shows() {
 
 std::uint64_t WindowHost::next_wake_us(std::uint64_t until_us) {
     std::uint64_t wake = until_us;
-    if (damage_pending_) wake = std::min(wake, next_frame_us_);
+    if (damage_pending_ || flashing_) wake = std::min(wake, next_frame_us_);
     if (blink_shows()) wake = std::min(wake, blink_due_us_);
     return wake;
 }
@@ -169,7 +176,7 @@ void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
     for (;;) {
         std::uint64_t now = clock_.now_us();
         if (blink_shows() && now >= blink_due_us_) render();
-        if (damage_pending_ && now >= next_frame_us_) send_to_screen(now);
+        if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
         look_at_signals();
         if (out.size() > before || signals_.break_key || signals_.end_exit_code >= 0 ||
             now >= until_us) {
@@ -194,11 +201,9 @@ void WindowHost::take_input(std::vector<SessionInput>& out) {
 }
 
 void WindowHost::look_at_signals() {
-    if (break_signal != 0) {
-        break_signal = 0;
-        signals_.break_key = true;
-    }
-    if (end_signal != 0) signals_.end_exit_code = 128 + end_signal;
+    const stop_signals::Stops stops = stop_signals::take();
+    if (stops.break_key) signals_.break_key = true;
+    if (stops.end_signal != 0) signals_.end_exit_code = 128 + stops.end_signal;
 }
 
 SessionSignals WindowHost::take_signals() {

@@ -52,7 +52,9 @@ class WindowHost : public Frontend {
     void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
     void take_input(std::vector<SessionInput>& out) override;
     void present(pc::Machine& pc) override;
-    void ring_bell() override {}
+    // The window flashes, as the page does, and where sound is on the bell sounds beside the
+    // speaker; the host's own screen (standard output) has no bell.
+    void ring_bell() override;
     SessionSignals take_signals() override;
     void game_screen_shown() override { game_screen_shown_ = true; }
 
@@ -71,6 +73,7 @@ class WindowHost : public Frontend {
 
     const SdlLibrary& sdl_;
     WindowOptions options_;
+    SpeakerOutput* speaker_;
     RealClock clock_;
     GameWindow window_;
     TextPicture picture_;
@@ -84,6 +87,9 @@ class WindowHost : public Frontend {
     std::uint64_t frame_us_ = 1'000'000 / 60;
     std::uint64_t next_frame_us_ = 0;
     std::uint64_t blink_due_us_ = 0;
+    // The bell's flash: drawn anew at every display refresh while it lasts.
+    bool flashing_ = false;
+    std::uint64_t flash_start_us_ = 0;
     // A key press that Ctrl or Alt made a PC key of: the text it also typed is not the PC's.
     bool drop_text_ = false;
 };

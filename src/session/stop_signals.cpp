@@ -1,0 +1,135 @@
+#include "session/stop_signals.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace nb::host::stop_signals {
+
+namespace {
+
+constexpr std::array<int, 2> BREAK_SIGNALS = {SIGINT, SIGQUIT};
+// Every other signal whose default action ends the process and that leaves it able to go on:
+// the session ends as it does when the process is told to stop, the recording completed.
+constexpr std::array<int, 13> END_SIGNALS = {
+    SIGTERM, SIGHUP,    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,   SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
+// Signals after which the process cannot be trusted to go on.
+constexpr std::array<int, 7> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+                                              SIGILL,  SIGTRAP, SIGSYS};
+
+HandBack hand_back_in_handler = nullptr;
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t break_flag = 0;
+volatile sig_atomic_t end_signal = 0;
+// A handler has written to the wake pipe since take() last emptied it: the pipe is read only
+// then, not at every look at the signals (several times a pass of the game's polling loop).
+volatile sig_atomic_t wake_written = 0;
+
+// The dispositions install() found, by signal number.
+std::array<struct sigaction, NSIG> found{};
+std::array<bool, NSIG> installed{};
+
+void hand_back() {
+    if (hand_back_in_handler != nullptr) hand_back_in_handler();
+}
+
+void on_break(int) {
+    break_flag = 1;
+    wake();
+}
+
+void on_end(int signal_number) {
+    if (end_signal != 0) {
+        // Asked twice: the front end is not getting round to it, so end here.
+        hand_back();
+        _exit(128 + signal_number);
+    }
+    end_signal = signal_number;
+    wake();
+}
+
+void on_crash(int signal_number) {
+    hand_back();
+    // The handler was installed to run once: the signal now does what it would have done.
+    raise(signal_number);
+}
+
+void install_one(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    const auto i = static_cast<std::size_t>(signal_number);
+    if (sigaction(signal_number, &action, installed[i] ? nullptr : &found[i]) == 0) {
+        installed[i] = true;
+    }
+}
+
+}  // namespace
+
+void install(HandBack hand_back) {
+    hand_back_in_handler = hand_back;
+    break_flag = 0;
+    end_signal = 0;
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+    }
+    for (const int s : BREAK_SIGNALS) install_one(s, on_break, 0);
+    for (const int s : END_SIGNALS) install_one(s, on_end, 0);
+    // The real-time signals end the process by default as well (those below SIGRTMIN belong to
+    // the C library).
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_one(s, on_end, 0);
+    for (const int s : CRASH_SIGNALS) {
+        install_one(s, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+    }
+}
+
+void remove() {
+    for (std::size_t s = 0; s < installed.size(); ++s) {
+        if (!installed[s]) continue;
+        sigaction(static_cast<int>(s), &found[s], nullptr);
+        installed[s] = false;
+    }
+    hand_back_in_handler = nullptr;
+}
+
+int wake_fd() {
+    return wake_pipe[0];
+}
+
+void wake() {
+    const int saved_errno = errno;
+    if (wake_pipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(wake_pipe[1], &byte, 1);
+    }
+    // After the byte: a take that misses this flag leaves the byte, whose wake-up comes back at
+    // once and finds the flag set.
+    wake_written = 1;
+    errno = saved_errno;
+}
+
+Stops take() {
+    if (wake_pipe[0] >= 0 && wake_written != 0) {
+        wake_written = 0;
+        char sink[64];
+        while (read(wake_pipe[0], sink, sizeof sink) > 0) {
+        }
+    }
+    Stops s;
+    s.break_key = break_flag != 0;
+    break_flag = 0;
+    s.end_signal = end_signal;
+    return s;
+}
+
+bool ending() {
+    return end_signal != 0;
+}
+
+}  // namespace nb::host::stop_signals

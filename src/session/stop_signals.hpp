@@ -1,0 +1,36 @@
+// The signals that stop a session, answered the same way by every front end: SIGINT and SIGQUIT
+// are the PC's break key (the program stops, exit code 255); SIGTERM, SIGHUP and every other
+// signal whose default action ends the process and that leaves it able to go on (SIGPIPE,
+// SIGUSR1, SIGALRM, the real-time ones ...) end the session in order, exit code 128 + the
+// signal; after a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) the front
+// end's hand-back runs in the handler and the signal then ends the process. The handlers only
+// set flags and wake a wait, except where the process cannot go on: a crash, or a second
+// request to end.
+#pragma once
+
+namespace nb::host::stop_signals {
+
+// What a front end undoes in a handler before the process ends there (the terminal's modes and
+// its restore sequence). Async-signal-safe; nullptr when there is nothing to undo.
+using HandBack = void (*)();
+
+// Installs the handlers, with no signal taken yet; the dispositions found are kept for remove().
+void install(HandBack hand_back);
+// Puts back the dispositions install() found.
+void remove();
+
+// Becomes readable when a handler has run, to wake a wait on a descriptor (-1 if no pipe could
+// be made). A front end's own handlers wake it through wake(), which is async-signal-safe.
+int wake_fd();
+void wake();
+
+struct Stops {
+    bool break_key = false;  // since the last take()
+    int end_signal = 0;      // the signal that ends the session, or 0; it stays once it came
+};
+// The stops that arrived; empties the wake pipe.
+Stops take();
+// A signal that ends the session has come. Async-signal-safe.
+bool ending();
+
+}  // namespace nb::host::stop_signals
