@@ -10,6 +10,7 @@
 #include "app/options.hpp"
 #include "run/lifecycle.hpp"
 #include "session/speaker_output.hpp"
+#include "times/times_file.hpp"
 
 namespace nb::app {
 
@@ -33,6 +34,13 @@ bool open_sound(const host::HostOptions& options, Sound& sound);
 // --sound, a device that did not open; a recording that could not be written.
 int report_no_sound(const host::HostOptions& options, const Sound& sound, int exit_code);
 int report_recording(const Sound& sound, int exit_code);
+
+// Opens the file --times names, if any; false, with the reason on standard error, when it
+// cannot be written.
+bool open_times(const host::HostOptions& options, std::unique_ptr<times::TimesFile>& file);
+// After the farewell: a times file that could not be written is one line on standard error and
+// an exit code other than 0.
+int report_times(const times::TimesFile* file, int exit_code);
 
 // Whether the front end is in this build; its run, which reports its own errors.
 bool window_built();
