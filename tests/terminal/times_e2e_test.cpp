@@ -204,6 +204,10 @@ TEST(TimesFile, OneThatCannotBeOpenedStopsBeforeTheGame) {
 // it too.)
 TEST(TimesFile, AWriteThatFailsDuringTheRunIsReportedAfterTheFarewell) {
     const std::string path = temp_path("limited-times.csv");
+    const struct Removed {
+        const std::string& path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{path};
     PtyTerminal t(80, 24);
     start_through_shell(t, "head -c 4194304 /dev/zero > '" + path + "'; ulimit -f 8192",
                         {"--no-sound", "--times=" + path});
@@ -226,7 +230,6 @@ TEST(TimesFile, AWriteThatFailsDuringTheRunIsReportedAfterTheFarewell) {
     EXPECT_EQ(t.row_text(5).rfind(" Bye, bye ...  DATE: ", 0), 0u) << t.screen_text();
     EXPECT_EQ(t.row_text(6), "numblitz: cannot write " + path + ": File too large");
     EXPECT_EQ(std::filesystem::file_size(path), 4194304U);
-    std::remove(path.c_str());
 }
 
 }  // namespace
