@@ -10,6 +10,7 @@
 #include "app/options.hpp"
 #include "run/lifecycle.hpp"
 #include "session/speaker_output.hpp"
+#include "times/times_file.hpp"
 
 namespace nb::app {
 
@@ -37,6 +38,12 @@ int report_recording(const Sound& sound, int exit_code);
 // With --help, the keys and the Linux options, which follow the game's help screen (and nothing
 // after an invalid-switch report).
 std::string help_lines(const host::HostOptions& options);
+// Opens the file --times names, if any; false, with the reason on standard error, when it
+// cannot be written.
+bool open_times(const host::HostOptions& options, std::unique_ptr<times::TimesFile>& file);
+// After the farewell: a times file that could not be written is one line on standard error and
+// an exit code other than 0.
+int report_times(const times::TimesFile* file, int exit_code);
 
 // Whether the front end is in this build; its run, which reports its own errors.
 bool window_built();

@@ -42,6 +42,9 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
         } else if (take_value(a, "--record-sound=", value)) {
             if (value.empty()) o.error = "--record-sound takes the name of a file to write";
             o.record_sound = value;
+        } else if (take_value(a, "--times=", value)) {
+            if (value.empty()) o.error = "--times takes the name of a file to write";
+            o.times = value;
         } else if (take_value(a, "--free-memory=", value)) {
             std::uint32_t bytes = 0;
             const auto [end, ec] =

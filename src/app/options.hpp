@@ -15,6 +15,7 @@ struct HostOptions {
     bool sound = true;                         // --no-sound turns it off
     bool sound_asked = false;                  // --sound: a device that does not open is an error
     std::string record_sound;                  // --record-sound=FILE
+    std::string times;                         // --times=FILE
     std::optional<std::uint32_t> free_memory;  // --free-memory=BYTES
     bool utf8 = false;                         // --utf8: UTF-8 output whatever the locale says
     bool window = false;                       // --window, or --fullscreen

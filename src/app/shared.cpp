@@ -60,6 +60,20 @@ std::string help_lines(const host::HostOptions& options) {
     return options.help && help_shown ? host::linux_help_lines() : std::string();
 }
 
+bool open_times(const host::HostOptions& options, std::unique_ptr<times::TimesFile>& file) {
+    if (options.times.empty()) return true;
+    std::string error;
+    file = times::TimesFile::open(options.times, error);
+    if (!file) host::program_message(error);
+    return file != nullptr;
+}
+
+int report_times(const times::TimesFile* file, int exit_code) {
+    if (file == nullptr || file->error().empty()) return exit_code;
+    host::program_message(file->error());
+    return exit_code == 0 ? 1 : exit_code;
+}
+
 int run_plain(const host::HostOptions& options, std::vector<Text> arguments) {
     host::PlainHost plain;
     if (options.free_memory) plain.pc().set_largest_free_block(*options.free_memory);

@@ -8,7 +8,9 @@
 #include "hosts/terminal/locale_choice.hpp"
 #include "hosts/terminal/terminal_host.hpp"
 #include "session/program_messages.hpp"
+#include "session/real_clock.hpp"
 #include "text/utf8.hpp"
+#include "times/turn_times.hpp"
 
 namespace nb::app {
 
@@ -20,10 +22,14 @@ int run_in_terminal(const host::HostOptions& options, std::vector<Text> argument
     host::choose_terminal_locale(options.utf8);
     Sound sound;
     if (!open_sound(options, sound)) return 1;
+    std::unique_ptr<times::TimesFile> times_file;
+    if (!open_times(options, times_file)) return 1;
     const char* term_variable = std::getenv("TERM");
     const std::string term = term_variable == nullptr ? "" : term_variable;
     host::TerminalHost host(STDIN_FILENO, STDOUT_FILENO, term, sound.output.get());
     if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
+    host::RealClock clock;
+    const times::TimesKept kept(host.session(), clock, times_file.get());
     int exit_code = host.run(std::move(arguments));
     if (const std::string lines = help_lines(options); !lines.empty()) {
         exit_code = write_standard_output(lines, exit_code);
@@ -40,7 +46,8 @@ int run_in_terminal(const host::HostOptions& options, std::vector<Text> argument
         host::program_message("terminal type \"" + host::printable(term) +
                               "\" reports no mouse; try TERM=xterm-256color");
     }
-    return report_recording(sound, exit_code);
+    exit_code = report_recording(sound, exit_code);
+    return report_times(times_file.get(), exit_code);
 }
 
 }  // namespace nb::app

@@ -4,6 +4,8 @@
 #include "app/front_ends.hpp"
 #include "hosts/window/window_host.hpp"
 #include "session/program_messages.hpp"
+#include "session/real_clock.hpp"
+#include "times/turn_times.hpp"
 
 namespace nb::app {
 
@@ -20,11 +22,15 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
     }
     Sound sound;
     if (!open_sound(options, sound)) return 1;
+    std::unique_ptr<times::TimesFile> times_file;
+    if (!open_times(options, times_file)) return 1;
     host::WindowOptions window;
     window.full_screen = options.full_screen;
     host::WindowHost host(*sdl, window, sound.output.get());
     if (options.free_memory) host.pc().set_largest_free_block(*options.free_memory);
     std::string report;
+    host::RealClock clock;
+    const times::TimesKept kept(host.session(), clock, times_file.get());
     int exit_code = host.run(std::move(arguments), report, error);
     if (!error.empty()) {
         host::program_message(error);
@@ -32,7 +38,8 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
     }
     exit_code = write_standard_output(report + help_lines(options), exit_code);
     exit_code = report_no_sound(options, sound, exit_code);
-    return report_recording(sound, exit_code);
+    exit_code = report_recording(sound, exit_code);
+    return report_times(times_file.get(), exit_code);
 }
 
 }  // namespace nb::app

@@ -8,6 +8,7 @@
 #include "devices/mouse_video.hpp"
 #include "game/board.hpp"
 #include "game/chance.hpp"
+#include "game/turn_listener.hpp"
 #include "sound/notes.hpp"
 #include "windows/window_prompt.hpp"
 #include "windows/window_table.hpp"
@@ -58,6 +59,15 @@ void show_turn(std::int16_t target) {
     window_write(WIN_TARGET, after_blanks(3, target));
 }
 
+// The time text's value in hundredths: the same rounding, halves away from zero.
+std::int32_t hundredths_of(double t) {
+    return static_cast<std::int32_t>(std::lround(t * 100));
+}
+
+void tell_run_ended() {
+    if (TurnListener* listener = turn_listener()) listener->run_ended();
+}
+
 }  // namespace
 
 void reset_game_state() {
@@ -83,11 +93,14 @@ void play_turns() {
     draw_title();
     double best_time = NO_BEST_TIME;
     bool again = true;
+    int turn = 0;
     while (again) {
         // The clock starts before the target is drawn: drawing counts as the player's time.
         const DayTime turn_start = seconds_of_day();
         double shown_time = 0;
         const std::int16_t target = random_between(0, 15);
+        ++turn;
+        if (TurnListener* listener = turn_listener()) listener->turn_began(turn, target);
         shuffle_board(board);
         show_turn(target);
         flush_keyboard();
@@ -114,8 +127,12 @@ void play_turns() {
                     window_clear(WIN_BEST);
                     window_write(WIN_BEST, time_text(best_time));
                     hit = true;
+                    if (TurnListener* listener = turn_listener()) {
+                        listener->hit(hundredths_of(elapsed));
+                    }
                     hit_jingle();
                 } else {
+                    if (TurnListener* listener = turn_listener()) listener->wrong_press();
                     miss_buzz();
                 }
             }
@@ -124,12 +141,16 @@ void play_turns() {
         }
 
         window_clear(WIN_AGAIN);
-        if (last_key == KEY_ESCAPE) return;
+        if (last_key == KEY_ESCAPE) {
+            tell_run_ended();
+            return;
+        }
         Text answer;
         window_prompt(WIN_AGAIN, "y/n?", answer);
         again = lower_text(answer) == "y";
         window_clear(WIN_AGAIN);
     }
+    tell_run_ended();
 }
 
 }  // namespace nb

@@ -14,10 +14,12 @@ TEST(HostOptions, Utf8CanBeAskedFor) {
 }
 
 TEST(HostOptions, TakesItsOwnAndLeavesTheProgramsAlone) {
-    const HostOptions o = parse_host_options({"--no-sound", "-h", "/x", "--record-sound=out.wav",
-                                              "--free-memory=12194", "--other", "--"});
+    const HostOptions o =
+        parse_host_options({"--no-sound", "-h", "/x", "--record-sound=out.wav", "--times=t.csv",
+                            "--free-memory=12194", "--other", "--"});
     EXPECT_FALSE(o.sound);
     EXPECT_EQ(o.record_sound, "out.wav");
+    EXPECT_EQ(o.times, "t.csv");
     EXPECT_EQ(o.free_memory, 12194u);
     EXPECT_FALSE(o.version);
     EXPECT_EQ(o.program_arguments, (Args{"-h", "/x", "--other", "--"}));
@@ -50,6 +52,7 @@ TEST(HostOptions, BadValuesAreErrors) {
     }
     EXPECT_EQ(parse_host_options({"--record-sound="}).error,
               "--record-sound takes the name of a file to write");
+    EXPECT_EQ(parse_host_options({"--times="}).error, "--times takes the name of a file to write");
 }
 
 // A value typed on the command line is shown in a message with its control characters and its

@@ -71,6 +71,7 @@ TEST(Errors, BadOptionsAreUsageErrorsShownEscaped) {
     for (const Case& c : {
              Case{"--record-sound=",
                   "numblitz: --record-sound takes the name of a file to write\n"},
+             Case{"--times=", "numblitz: --times takes the name of a file to write\n"},
              Case{"--free-memory=\x1b]0;owned\x07",
                   "numblitz: --free-memory takes a number of bytes from 0 to 4294967295, not "
                   "\"\\x1B]0;owned\\x07\"\n"},

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,58 @@ TEST_F(WindowGame, AWholeGameEndsWithTheFarewellOnStandardOutput) {
         EXPECT_EQ(program->err(), "");
         program.reset();
     }
+}
+
+// --times=FILE: a row for each hit, its time the one the best-time box showed for it.
+TEST_F(WindowGame, TimesAreARowForEachHit) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("numblitz-" + std::to_string(::getpid()) + "-window-times.csv"))
+                                 .string();
+    std::remove(path.c_str());
+    start({"--window", "--times=" + path});
+    if (HasFatalFailure()) return;
+    std::vector<std::string> expected_starts;
+    std::vector<std::string> best_boxes;
+    for (int turn = 1; turn <= 2; ++turn) {
+        SCOPED_TRACE(turn);
+        const int cell = target_cell();
+        ASSERT_NE(cell, 0) << screen_text(last, 0, 6, 40);
+        expected_starts.push_back(std::to_string(turn) + "," + std::to_string(*shown_target(last)) +
+                                  ",");
+        click_cell(cell);
+        ASSERT_TRUE(wait_for([](const Capture& s) {
+            return box(s, 20).find("y/n?") != std::string::npos;
+        })) << box(last, 20);
+        std::string best = box(last, 16);
+        best.erase(best.find_last_not_of(' ') + 1);
+        best_boxes.push_back(best);
+        if (turn == 2) break;
+        keys({"y", "Return"});
+        ASSERT_TRUE(wait_for(
+            [](const Capture& s) { return box(s, 20).find("y/n?") == std::string::npos; }));
+    }
+    keys({"n", "Return"});
+    ASSERT_EQ(program->wait_exit(), 0) << program->err();
+    EXPECT_EQ(program->err(), "");
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[0], "began,turn,target,shown_s,exact_ms,wrong_presses");
+    std::string best = "";
+    for (std::size_t i = 0; i < 2; ++i) {
+        // began (19 characters), then turn, target, shown_s, exact_ms, wrong_presses.
+        const std::string fields = lines[i + 1].substr(20);
+        EXPECT_EQ(fields.rfind(expected_starts[i], 0), 0U) << lines[i + 1];
+        const std::string shown =
+            fields.substr(expected_starts[i].size(),
+                          fields.find(',', expected_starts[i].size()) - expected_starts[i].size());
+        if (best.empty() || std::stod(shown) < std::stod(best)) best = shown;
+        EXPECT_EQ(best, best_boxes[i]) << lines[i + 1];
+        EXPECT_TRUE(fields.ends_with(",0")) << lines[i + 1];
+    }
+    program.reset();
+    std::remove(path.c_str());
 }
 
 TEST_F(WindowGame, SignalsEndTheGameAsInTheTerminal) {

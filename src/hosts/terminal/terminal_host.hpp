@@ -29,6 +29,7 @@ class TerminalHost : public Frontend {
     TerminalHost& operator=(const TerminalHost&) = delete;
 
     pc::Machine& pc() { return session_.pc(); }
+    const Session& session() const { return session_; }
     // Whether terminfo has an entry for the terminal's type.
     bool terminal_known() const { return caps_.known; }
     // Whether its entry says it reports the mouse ("kmous"): without, the PC has no mouse.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "hosts/web/page_times.hpp"
 #include "picture/blink_timing.hpp"
 #include "picture/picture_layout.hpp"
 #include "run/lifecycle.hpp"
@@ -163,10 +164,12 @@ double WebHost::blink_after_end() {
 }
 
 int WebHost::run(std::vector<Text> arguments) {
+    PageTimes times(session_, clock_);
     const int exit_code = run_program(pc(), std::move(arguments));
     session_.finish();
     present(pc());
     report_exit(exit_code);
+    times.program_ended();
     return exit_code;
 }
 

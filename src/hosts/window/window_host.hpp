@@ -40,6 +40,7 @@ class WindowHost : public Frontend {
     WindowHost& operator=(const WindowHost&) = delete;
 
     pc::Machine& pc() { return session_.pc(); }
+    const Session& session() const { return session_; }
     GameWindow& window() { return window_; }
 
     // Runs the program and gives its exit code (or 128 + the signal, or CLOSED_WINDOW_EXIT, or
