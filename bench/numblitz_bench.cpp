@@ -57,6 +57,8 @@ void pump_until(PtyTerminal& t, std::uint64_t at_us) {
 
 struct Settings {
     std::string numblitz = NUMBLITZ_BINARY;
+    // The same game with the benchmarks' observer of the session: the timing trace and knobs.
+    std::string observed = NUMBLITZ_OBSERVED_BINARY;
     std::string reference = NUMBLITZ_CURSES_REFERENCE;
     std::string floor = NUMBLITZ_WAKE_FLOOR;
     std::string valgrind = "/usr/bin/valgrind";
@@ -265,7 +267,7 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
     if (busy) core.emplace();
     const std::string trace_path = dir + (busy ? "/trace-busy" : "/trace-idle");
     PtyTerminal t(80, 24);
-    t.start_program(s.numblitz, s.game_args,
+    t.start_program(s.observed, s.game_args,
                     {{"NUMBLITZ_TIMING_TRACE", trace_path}, {"LANG", PLAYER_LOCALE}});
     TraceReader trace(trace_path);
     // The same clicks, one after each of the game's, on the floor's terminal.
@@ -388,7 +390,7 @@ IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait) {
     std::map<std::string, std::string> env = {{"LANG", PLAYER_LOCALE}};
     if (!poll_wait) env["NUMBLITZ_POLL_WAIT"] = "off";
     PtyTerminal t(80, 24);
-    t.start_program(s.numblitz, s.game_args, env);
+    t.start_program(poll_wait ? s.numblitz : s.observed, s.game_args, env);
     WakeFloor floor(s, dir + "/idle-floor");
     IdleResult r;
     if (!t.wait_for([&] { return full_game_screen(t); })) return r;
@@ -826,8 +828,8 @@ int run(const Settings& s) {
 
     std::fprintf(stderr, "callgrind ...\n");
     const std::map<std::string, std::string> at_first = {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}};
-    const auto first = callgrind_count(s, dir, "game1", s.numblitz, s.game_args, at_first);
-    const auto second = callgrind_count(s, dir, "game2", s.numblitz, s.game_args, at_first);
+    const auto first = callgrind_count(s, dir, "game1", s.observed, s.game_args, at_first);
+    const auto second = callgrind_count(s, dir, "game2", s.observed, s.game_args, at_first);
     const auto reference = callgrind_count(s, dir, "reference", s.reference, {}, {});
     if (first && second && reference) {
         const double spread =
@@ -864,6 +866,8 @@ int main(int argc, char** argv) {
         const auto value = [&](const char* name) { return nb::bench::option_value(a, name); };
         if (auto v = value("--numblitz")) {
             s.numblitz = *v;
+        } else if (auto v9 = value("--observed")) {
+            s.observed = *v9;
         } else if (auto v2 = value("--valgrind")) {
             s.valgrind = *v2;
         } else if (auto v3 = value("--clicks")) {
@@ -882,7 +886,8 @@ int main(int argc, char** argv) {
             s.game_args.clear();
         } else {
             std::fprintf(stderr,
-                         "usage: numblitz_bench [--numblitz=PATH] [--valgrind=PATH] "
+                         "usage: numblitz_bench [--numblitz=PATH] [--observed=PATH] "
+                         "[--valgrind=PATH] "
                          "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-runs=N] "
                          "[--idle-seconds=S] "
                          "[--seed=N] [--sound]\n");

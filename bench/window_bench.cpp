@@ -203,7 +203,7 @@ Row start_row(const XDisplay& display, const Settings& s) {
     for (int i = 0; i < s.start_runs; ++i) {
         const std::uint64_t t0 = now_us();
         WindowProgram p(display, {"--window", "--no-sound"},
-                        {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}});
+                        {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}}, NUMBLITZ_OBSERVED_BINARY);
         if (p.wait_exit(10s) != 0) return {"start to the first full board", "failed", "", false};
         ms.push_back(static_cast<double>(now_us() - t0) / 1000);
     }
@@ -218,7 +218,8 @@ Row start_row(const XDisplay& display, const Settings& s) {
 // ---- when the program times a click
 Row click_row(const XDisplay& display, const Settings& s) {
     const std::string trace = "/tmp/numblitz-window-bench-trace-" + std::to_string(getpid());
-    WindowProgram p(display, {"--window", "--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", trace}});
+    WindowProgram p(display, {"--window", "--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", trace}},
+                    NUMBLITZ_OBSERVED_BINARY);
     const auto window = p.wait_for_window(10s);
     std::optional<Capture> board;
     if (window) board = wait_for_board(p, *window);

@@ -30,9 +30,11 @@
 # Environment:
 #   POLL_SECONDS=10      length of the counted interval, in real time
 #   WARMUP_SECONDS=3     time between the game screen showing and the counted interval
-#   NUMBLITZ_POLL_WAIT   unset: polls wait for input until the clock's next hundredth, as in
-#                        play (about 100 polls and 50 time-box changes a second); off: they
-#                        never wait, and the figure per time-box change is the one to compare
+#   NUMBLITZ_POLL_WAIT   unset: polls wait for input as in play; set (off: they never wait, and
+#                        the figure per time-box change is the one to compare; hundredth: until
+#                        the clock's next hundredth at every key check), the benchmarks' build
+#                        BUILD_DIR/bench/numblitz_observed runs instead, the only one that
+#                        reads it
 #   KEEP_DIR=1           keep the callgrind files (the directory is printed)
 #
 # The figures per poll and per change repeat within a few per cent from run to run with waits;
@@ -44,6 +46,7 @@ program=$build/numblitz
 seconds=${POLL_SECONDS:-10}
 warmup=${WARMUP_SECONDS:-3}
 wait_knob=${NUMBLITZ_POLL_WAIT:-}
+[ -z "$wait_knob" ] || program=$build/bench/numblitz_observed
 
 for tool in valgrind callgrind_control tmux python3; do
     command -v "$tool" >/dev/null || { echo "poll_instructions: $tool is not installed" >&2; exit 1; }

@@ -1,5 +1,6 @@
-// The benchmarks' knobs on the binary: the timing trace agrees with the best time the game
-// shows, and the session can end at the first game screen.
+// The benchmarks' build of the game (numblitz_observed: the game with the session's observer of
+// bench/timing_trace.hpp): the timing trace agrees with the best time the game shows, and the
+// session can end at the first game screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,13 +26,13 @@ int hundredths_of_day(const std::string& text) {
     return static_cast<int>(((h * 60 + m) * 60 + s) * 100 + cs);
 }
 
-TEST(BenchKnobs, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
+TEST(ObservedGame, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     char name[] = "/tmp/numblitz-trace-XXXXXX";
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
     PtyTerminal t(80, 24);
-    t.start({"--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", name}});
+    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", name}});
     int cell = 0;
     ASSERT_TRUE(t.wait_for([&] {
         const int target = number_or(pc_text(t, 30, 6, 9), -1);
@@ -58,11 +59,13 @@ TEST(BenchKnobs, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     int press_cs = -1;
     std::uint64_t read_us = 0;
     std::stringstream all;
-    while (in >> kind >> clock_us >> clock) {
-        all << kind << " " << clock_us << " " << clock << "\n";
+    for (std::string line; std::getline(in, line);) {
+        all << line << "\n";
+        std::istringstream fields(line);
+        fields >> kind >> clock_us >> clock;
         if (kind == "flush" && press_cs < 0) start_cs = hundredths_of_day(clock);
         if (kind == "press") {
-            in >> read_us;
+            fields >> read_us;
             if (press_cs < 0) press_cs = hundredths_of_day(clock);
             EXPECT_LE(read_us, clock_us) << "the press came before the reading that timed it";
         }
@@ -76,9 +79,10 @@ TEST(BenchKnobs, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     EXPECT_EQ(best.substr(0, best.find(' ')), expected) << all.str();
 }
 
-TEST(BenchKnobs, TheSessionCanEndAtTheFirstGameScreen) {
+TEST(ObservedGame, TheSessionCanEndAtTheFirstGameScreen) {
     PtyTerminal t(80, 24);
-    t.start({"--no-sound"}, {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}});
+    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"},
+                    {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}});
     EXPECT_EQ(t.wait_exit(std::chrono::seconds(10)), 0) << t.screen_text();
     EXPECT_FALSE(t.alternate_screen());
     EXPECT_EQ(t.mouse_mode(), 0);

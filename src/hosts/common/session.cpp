@@ -1,17 +1,26 @@
 #include "hosts/common/session.hpp"
 
 #include <algorithm>
-#include <utility>
 
 namespace nb::host {
 
-Session::Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker, BenchKnobs knobs)
-    : frontend_(frontend),
-      clock_(clock),
-      speaker_(speaker),
-      knobs_(std::move(knobs)),
-      trace_(knobs_.trace_path),
-      machine_(*this) {}
+namespace {
+
+SessionObserver* installed_observer = nullptr;
+
+}  // namespace
+
+void install_session_observer(SessionObserver* observer) {
+    installed_observer = observer;
+}
+
+SessionObserver* installed_session_observer() {
+    return installed_observer;
+}
+
+Session::Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker,
+                 SessionObserver* observer)
+    : frontend_(frontend), clock_(clock), speaker_(speaker), observer_(observer), machine_(*this) {}
 
 void Session::finish() {
     hand_on_speaker();
@@ -29,7 +38,7 @@ pc::LocalTime Session::local_time() {
     const pc::LocalTime time = clock_.local_time_before(now - at);
     last_reading_us_ = at;
     last_taken_us_ = now;
-    if (trace_.on()) trace_.clock_read(at, time, machine_.keyboard().flushes());
+    if (observer_ != nullptr) observer_->clock_read(machine_, at, time);
     return time;
 }
 
@@ -47,6 +56,7 @@ void Session::hand_on_speaker() {
 void Session::present() {
     frontend_.present(machine_);
     for (unsigned bells = machine_.take_bells(); bells > 0; --bells) frontend_.ring_bell();
+    if (observer_ != nullptr) observer_->presented(machine_);
 }
 
 void Session::apply_mouse(const SessionInput& m, Looking looking) {
@@ -66,8 +76,7 @@ void Session::apply_mouse(const SessionInput& m, Looking looking) {
                     press_read_us_ =
                         press_read_us_ ? std::min(*press_read_us_, m.read_us) : m.read_us;
                 }
-                trace_.input_read(m.read_us);
-                trace_.press_decoded();
+                if (observer_ != nullptr) observer_->press_taken(m.read_us);
             }
             break;
         case SessionInput::Action::release:
@@ -118,14 +127,12 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
     if (latched_ != 0 && pc.mouse().reads() > latch_reads_) latched_ = 0;
 
     present();
-    if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && pc.video().columns() == 40) {
-        throw SessionEnd{0};
-    }
     // The game's screen (the 40-column mode) is out: the speaker gets ready now, for the first
     // notes seconds later. Not for the reports and the help (80 columns) nor the host's own
     // screen: they play no notes (a report's beep is the console's bell, the front end's).
-    if (!speaker_prepared_ && !pc.host_screen_showing() && pc.video().columns() == 40) {
-        speaker_prepared_ = true;
+    if (!game_screen_shown_ && !pc.host_screen_showing() && pc.video().columns() == 40) {
+        game_screen_shown_ = true;
+        if (observer_ != nullptr) observer_->game_screen_shown(pc);
         if (speaker_ != nullptr) speaker_->prepare();
     }
     switch (why) {
@@ -136,10 +143,15 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
             // input ends it at once, and the next pass reads the clock right after. A pass that
             // has spent time in a delay (a buzz) or has keys to read does not wait at all.
             if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
-                if (!knobs_.poll_wait || delayed_since_key_check_ || !pc.keyboard().empty()) {
+                std::uint64_t until = 0;
+                if (!delayed_since_key_check_ && pc.keyboard().empty()) {
+                    until = clock_.next_hundredth_us();
+                }
+                if (observer_ != nullptr) until = observer_->key_check_wait(clock_, until);
+                if (until == 0) {
                     take_waiting_input(Looking::polling, false);
                 } else {
-                    wait_for_input(clock_.next_hundredth_us(), Looking::polling);
+                    wait_for_input(until, Looking::polling);
                 }
                 delayed_since_key_check_ = false;
             }
@@ -158,8 +170,9 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
             break;
     }
     pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));
-    if (why == pc::SyncReason::poll && pc.poll_source() == pc::Machine::PollSource::mouse) {
-        trace_.mouse_read();
+    if (observer_ != nullptr && why == pc::SyncReason::poll &&
+        pc.poll_source() == pc::Machine::PollSource::mouse) {
+        observer_->mouse_read(pc);
     }
 }
 

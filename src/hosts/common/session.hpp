@@ -17,7 +17,7 @@
 // - the speaker's changes handed on to a SpeakerOutput at every hand-over, and its prepare()
 //   once, right after the game's screen (the 40-column mode) is first presented, so a sound
 //   device opens while the player looks at it;
-// - the benchmarks' knobs and timing trace, off in play.
+// - its moments told to an observer (session_observer.hpp), when one watches: none in play.
 //
 // A front end does only its own world's work: wait for input, turn it into PC keys and mouse
 // cells, show the screen, ring the bell, report signals and window events.
@@ -28,9 +28,8 @@
 #include <optional>
 #include <vector>
 
-#include "hosts/common/bench_knobs.hpp"
+#include "hosts/common/session_observer.hpp"
 #include "hosts/common/speaker_output.hpp"
-#include "hosts/common/timing_trace.hpp"
 #include "pc/machine.hpp"
 
 namespace nb::host {
@@ -109,9 +108,9 @@ class Frontend {
 
 class Session : public pc::Host {
   public:
-    // speaker may be null (no sound, no recording).
+    // speaker may be null (no sound, no recording), and observer (none watches).
     Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker,
-            BenchKnobs knobs = bench_knobs_from_environment());
+            SessionObserver* observer = installed_session_observer());
 
     pc::Machine& pc() { return machine_; }
     const pc::Machine& pc() const { return machine_; }
@@ -142,12 +141,11 @@ class Session : public pc::Host {
     Frontend& frontend_;
     SessionClock& clock_;
     SpeakerOutput* speaker_;
-    BenchKnobs knobs_;
-    TimingTrace trace_;
+    SessionObserver* observer_;
     pc::Machine machine_;
     std::vector<SessionInput> input_;
     std::uint64_t flushes_seen_ = 0;
-    bool speaker_prepared_ = false;
+    bool game_screen_shown_ = false;
     // The program spent time in a delay since its last key check: that pass has had its wait.
     bool delayed_since_key_check_ = false;
     // Buttons really down, and buttons pressed while the program polled that it has not yet

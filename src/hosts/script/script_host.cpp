@@ -35,7 +35,7 @@ void civil_from_days(std::int64_t z, std::uint16_t& year, std::uint16_t& month,
 
 }  // namespace
 
-ScriptHost::ScriptHost() : session_(*this, *this, this, BenchKnobs{}) {}
+ScriptHost::ScriptHost(SessionObserver* observer) : session_(*this, *this, this, observer) {}
 
 void ScriptHost::set_time_of_day(int hour, int minute, int second, int hundredths) {
     // Keeps the fake clock's reading and moves the base so that now reads as given.

@@ -34,7 +34,8 @@ struct ScriptExhausted : std::runtime_error {
 
 class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
   public:
-    ScriptHost();
+    // observer: what watches the session's moments (session_observer.hpp); none by default.
+    explicit ScriptHost(SessionObserver* observer = nullptr);
 
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
