@@ -110,13 +110,13 @@ std::uint64_t TimingTrace::key_check_wait(host::SessionClock& clock, std::uint64
         case BenchKnobs::PollWait::as_played:
             break;
         case BenchKnobs::PollWait::every_hundredth:
-            if (until_us != 0) until_us = clock.next_hundredth_us();
+            if (until_us != 0) until_us = clock.next_hundredth_us(clock.now_us());
             break;
         case BenchKnobs::PollWait::off:
             until_us = 0;
             break;
     }
-    if (on()) write_line("wait " + std::to_string(until_us));
+    if (on()) write_line("wait " + reading() + " " + std::to_string(until_us));
     return until_us;
 }
 

@@ -16,8 +16,8 @@
 //   box CLOCK_US HH:MM:SS.CC TEXT       the time box was presented showing TEXT (no blanks), new
 //                                       since its last presentation; the last clock reading
 //                                       before, the one it was written from
-//   wait UNTIL_US                       a key check waits for input until UNTIL_US (0: it does
-//                                       not wait)
+//   wait CLOCK_US HH:MM:SS.CC UNTIL_US  a key check waits for input until UNTIL_US (0: it does
+//                                       not wait); the last clock reading before, its pass's
 //   shown NOW_US                        the game's screen has been presented for the first
 //                                       time, by NOW_US
 //

@@ -1,16 +1,21 @@
 // The benchmarks' build of the game (numblitz_observed: the game with the session's observer of
-// bench/timing_trace.hpp): the timing trace agrees with the best time the game shows, and the
-// session can end at the first game screen.
+// bench/timing_trace.hpp) on the real clock: the timing trace agrees with the best time the game
+// shows, the time box shows the same hundredths as when the session woke at every hundredth,
+// and the session can end at the first game screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game_picture.hpp"
+#include "hosts/common/real_clock.hpp"
 #include "pty_terminal.hpp"
 
 namespace nb::test {
@@ -77,6 +82,111 @@ TEST(ObservedGame, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "%d.%02d", length_cs / 100, length_cs % 100);
     EXPECT_EQ(best.substr(0, best.find(' ')), expected) << all.str();
+}
+
+// A pass of the trace (its wait line) or a presentation of the time box (its box line).
+struct Moment {
+    bool box = false;
+    std::uint64_t clock_us = 0;  // the clock reading of the pass, or the one the box came from
+    int cs = 0;                  // its hundredth of the day
+    std::uint64_t until_us = 0;  // a pass's wait
+    std::string text;            // what the box showed
+};
+
+// The first turn of the observed game left waiting for 1.5 s, then Escape: its start and its
+// passes and box changes in order. `wait`: NUMBLITZ_POLL_WAIT, empty for play's rule.
+std::vector<Moment> waiting_turn(const std::string& wait, int& start_cs, std::string& all) {
+    char name[] = "/tmp/numblitz-trace-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    std::map<std::string, std::string> env = {{"NUMBLITZ_TIMING_TRACE", name}};
+    if (!wait.empty()) env["NUMBLITZ_POLL_WAIT"] = wait;
+    PtyTerminal t(80, 24);
+    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"}, env);
+    t.wait_for([&] { return shown_target(t).has_value(); });
+    t.wait_for([] { return false; }, std::chrono::milliseconds(1500));
+    // What the session does once input comes is not the waiting turn's.
+    const std::uint64_t input_us = host::monotonic_us();
+    t.send("\x1b");
+    t.wait_exit();
+    std::ifstream in(name);
+    std::vector<Moment> moments;
+    start_cs = -1;
+    for (std::string line; std::getline(in, line);) {
+        all += line + "\n";
+        std::istringstream fields(line);
+        std::string kind;
+        std::string clock;
+        Moment m;
+        fields >> kind >> m.clock_us >> clock;
+        if (m.clock_us >= input_us) break;
+        m.cs = hundredths_of_day(clock);
+        if (kind == "flush") {
+            start_cs = m.cs;  // the last one before the turn's passes: the turn's start
+            moments.clear();
+        } else if (kind == "wait") {
+            fields >> m.until_us;
+            moments.push_back(m);
+        } else if (kind == "box") {
+            m.box = true;
+            fields >> m.text;
+            moments.push_back(m);
+        }
+    }
+    unlink(name);
+    return moments;
+}
+
+// Played, and waking at every hundredth as the session did before it woke only when the time
+// box can change: the box shows the time of each other hundredth from the turn's start, as long
+// as each pass comes in the hundredth it waited for (the trace shows the one that does not: the
+// process was late). Played, one pass comes for each change; before, two.
+TEST(ObservedGame, TheTimeBoxShowsTheSameHundredthsAsWhenTheSessionWokeEveryHundredth) {
+    for (const auto& [wait, passes_per_change] :
+         {std::pair<std::string, int>{"", 1}, std::pair<std::string, int>{"hundredth", 2}}) {
+        int start_cs = -1;
+        std::string all;
+        const std::vector<Moment> moments = waiting_turn(wait, start_cs, all);
+        ASSERT_GE(start_cs, 0) << all;
+        int boxes = 0;
+        int on_time = 0;
+        const Moment* last_box = nullptr;
+        const Moment* last_pass = nullptr;
+        int passes = 0;
+        bool late = false;
+        for (const Moment& m : moments) {
+            if (!m.box) {
+                // A pass that read the clock a hundredth or more after the moment its wait was
+                // for (the wait's end is a µs or two past that hundredth's start) came late.
+                if (last_pass != nullptr && last_pass->until_us != 0 &&
+                    m.clock_us + 2 >= last_pass->until_us + 10'000) {
+                    late = true;
+                }
+                last_pass = &m;
+                ++passes;
+                continue;
+            }
+            ++boxes;
+            char shown[16];
+            std::snprintf(shown, sizeof shown, "%d.%02d", (m.cs - start_cs) / 100,
+                          (m.cs - start_cs) % 100);
+            EXPECT_EQ(m.text, shown) << wait << "\n" << all;
+            const int previous_cs = last_box != nullptr ? last_box->cs : start_cs;
+            if (!late) {
+                ++on_time;
+                EXPECT_EQ(m.cs - previous_cs, 2) << wait << " at " << m.clock_us << "\n" << all;
+                if (last_box != nullptr) {
+                    EXPECT_EQ(passes, passes_per_change) << wait << " at " << m.clock_us << "\n"
+                                                         << all;
+                }
+            }
+            last_box = &m;
+            passes = 0;
+            late = false;
+        }
+        EXPECT_GE(boxes, 60) << wait << "\n" << all;
+        EXPECT_GE(on_time, 20) << wait << "\n" << all;
+    }
 }
 
 TEST(ObservedGame, TheSessionCanEndAtTheFirstGameScreen) {

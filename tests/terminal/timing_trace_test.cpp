@@ -61,7 +61,7 @@ std::vector<TraceLine> lines_of(const std::string& text) {
         std::istringstream fields(line);
         TraceLine l;
         fields >> l.kind >> l.us;
-        if (l.kind == "press" || l.kind == "flush" || l.kind == "box") {
+        if (l.kind != "shown") {
             std::string clock;
             fields >> clock;
             l.day_cs = hundredths_of_day(clock);
@@ -135,6 +135,67 @@ TEST_F(TracedGame, NamesTheTurnStartThePressAndEachTimeTheBoxShowed) {
         EXPECT_EQ(b->rest, time_text(b->day_cs - start_cs)) << text;
     }
 }
+
+// A turn left waiting for 1 s from a start time, each poll taking poll_step_us of the script's
+// clock; how many waits the session makes for each change of the time box, by the rule of play
+// and by waking at every hundredth.
+struct WakeCase {
+    const char* name;
+    int hour, minute, second, hundredths;
+    std::uint64_t poll_step_us;
+    double waits_per_box;            // as played
+    double waits_per_box_hundredth;  // waking at every hundredth
+};
+
+void PrintTo(const WakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BoxHundredths : public TracedGame, public ::testing::WithParamInterface<WakeCase> {
+  public:
+    struct Turn {
+        std::vector<std::string> boxes;  // "HUNDREDTH TEXT", as shown
+        int waits = 0;                   // waits of the turn's key checks for input
+    };
+    Turn waiting_turn(BenchKnobs::PollWait wait) {
+        const WakeCase& c = GetParam();
+        TimingTrace trace(knobs(wait));
+        ScriptHost h(&trace);
+        h.set_time_of_day(c.hour, c.minute, c.second, c.hundredths);
+        h.poll_step_us = c.poll_step_us;
+        h.at_ms(1000.3, [](ScriptHost& s) { s.type("\x1b"); });
+        EXPECT_EQ(h.run(), 0);
+        Turn turn;
+        for (const TraceLine& l : lines_of(file.text())) {
+            if (l.kind == "box") turn.boxes.push_back(std::to_string(l.day_cs) + " " + l.rest);
+            if (l.kind == "wait" && l.rest != "0") ++turn.waits;
+        }
+        return turn;
+    }
+};
+
+TEST_P(BoxHundredths, AreTheSameAsWhenTheSessionWokeAtEveryHundredth) {
+    const Turn played = waiting_turn(BenchKnobs::PollWait::as_played);
+    const Turn hundredth = waiting_turn(BenchKnobs::PollWait::every_hundredth);
+    EXPECT_EQ(played.boxes, hundredth.boxes);
+    ASSERT_GE(played.boxes.size(), 40U);
+    const auto boxes = static_cast<double>(played.boxes.size());
+    EXPECT_NEAR(played.waits / boxes, GetParam().waits_per_box, 0.05);
+    EXPECT_NEAR(hundredth.waits / boxes, GetParam().waits_per_box_hundredth, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, BoxHundredths,
+    ::testing::Values(WakeCase{"passes_of_two_ms", 10, 0, 0, 0, 1000, 1, 2},
+                      WakeCase{"passes_that_cost_nothing", 10, 0, 0, 0, 0, 1, 2},
+                      WakeCase{"across_midnight", 23, 59, 59, 50, 1000, 1, 2},
+                      // A pass of 8 ms: its key check still in the hundredth it read.
+                      WakeCase{"passes_of_eight_ms", 10, 0, 0, 3, 4000, 1, 2},
+                      // A pass of 10 ms: its key check as the next hundredth begins.
+                      WakeCase{"passes_of_ten_ms", 10, 0, 0, 0, 5000, 1, 1},
+                      // A pass longer than a hundredth: the box is behind at every pass.
+                      WakeCase{"passes_of_twelve_ms", 10, 0, 0, 0, 6000, 1, 1}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TracedGame, IsOffWithoutAFileAndWhenTheFileCannotBeOpened) {
     for (const char* path : {"", "/nonexistent-directory/trace"}) {

@@ -33,14 +33,19 @@ pc::LocalTime local_time_before(std::uint64_t back_us) {
     return at;
 }
 
-std::uint64_t next_hundredth_us() {
-    constexpr long HUNDREDTH_NS = 10'000'000;
+std::uint64_t next_hundredth_us(std::uint64_t after_us) {
+    constexpr std::int64_t HUNDREDTH_NS = 10'000'000;
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
     const std::uint64_t now = monotonic_us();
-    const long left_ns = HUNDREDTH_NS - t.tv_nsec % HUNDREDTH_NS;
+    // The real-time clock's place in its hundredth at after_us, counted back (or on) from now.
+    const std::int64_t back_ns =
+        (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(after_us)) * 1000;
+    const std::int64_t in_hundredth_ns =
+        ((t.tv_nsec - back_ns) % HUNDREDTH_NS + HUNDREDTH_NS) % HUNDREDTH_NS;
+    const std::int64_t left_ns = HUNDREDTH_NS - in_hundredth_ns;
     // Rounded up, and a µs more for the two readings' truncation: never before the change.
-    return now + static_cast<std::uint64_t>((left_ns + 999) / 1000) + 1;
+    return after_us + static_cast<std::uint64_t>((left_ns + 999) / 1000) + 1;
 }
 
 }  // namespace nb::host

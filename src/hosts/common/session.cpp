@@ -38,6 +38,7 @@ pc::LocalTime Session::local_time() {
     const pc::LocalTime time = clock_.local_time_before(now - at);
     last_reading_us_ = at;
     last_taken_us_ = now;
+    generation_at_reading_ = machine_.video().generation();
     if (observer_ != nullptr) observer_->clock_read(machine_, at, time);
     return time;
 }
@@ -86,6 +87,15 @@ void Session::apply_mouse(const SessionInput& m, Looking looking) {
         case SessionInput::Action::motion:
             break;
     }
+}
+
+std::uint64_t Session::next_change_us() {
+    const std::uint64_t next = clock_.next_hundredth_us(clock_.now_us());
+    if (machine_.video().generation() == generation_at_reading_) return next;
+    // The pass wrote to the screen after its clock reading: while the program polls it writes
+    // nothing but the time box unless input came, from that reading, hundredth h. It rewrites
+    // the box only when it is more than a hundredth behind, so nothing changes before h + 2.
+    return std::max(next, clock_.next_hundredth_us(clock_.next_hundredth_us(last_reading_us_)));
 }
 
 void Session::apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys) {
@@ -139,14 +149,12 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
         case pc::SyncReason::poll:
             // Input is taken at key checks only, where a pass ends: a mouse read follows the
             // pass's clock reading, and a press taken there would be timed before it came. The
-            // wait lasts until the clock's next hundredth, when the time box can next change;
-            // input ends it at once, and the next pass reads the clock right after. A pass that
-            // has spent time in a delay (a buzz) or has keys to read does not wait at all.
+            // wait lasts until the screen can next change; input ends it at once, and the next
+            // pass reads the clock right after. A pass that has spent time in a delay (a buzz)
+            // or has keys to read does not wait at all.
             if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
                 std::uint64_t until = 0;
-                if (!delayed_since_key_check_ && pc.keyboard().empty()) {
-                    until = clock_.next_hundredth_us();
-                }
+                if (!delayed_since_key_check_ && pc.keyboard().empty()) until = next_change_us();
                 if (observer_ != nullptr) until = observer_->key_check_wait(clock_, until);
                 if (until == 0) {
                     take_waiting_input(Looking::polling, false);

@@ -11,9 +11,10 @@
 //   the moment the program got round to the reading, so waking and decoding add nothing to the
 //   player's time;
 // - what a keyboard flush discards: the keys still on their way from the front end go too;
-// - how long each kind of hand-over may wait: a key check waits for input until the clock's next
-//   hundredth (when the time box can next change), except right after a delay or while keys wait
-//   in the PC's buffer, so passes follow each other with no wait of their own;
+// - how long each kind of hand-over may wait: a key check waits for input until the screen can
+//   next change (the clock's next hundredth; after a pass that rewrote the time box, the one
+//   after), except right after a delay or while keys wait in the PC's buffer, so passes follow
+//   each other with no wait of their own;
 // - the speaker's changes handed on to a SpeakerOutput at every hand-over, and its prepare()
 //   once, right after the game's screen (the 40-column mode) is first presented, so a sound
 //   device opens while the player looks at it;
@@ -84,8 +85,9 @@ class SessionClock {
     virtual std::uint64_t now_us() = 0;  // monotonic
     // The local date and time back_us ago (0: now).
     virtual pc::LocalTime local_time_before(std::uint64_t back_us) = 0;
-    // The monotonic time at which the time of day next moves on by a hundredth.
-    virtual std::uint64_t next_hundredth_us() = 0;
+    // The monotonic time at which the time of day next moves on by a hundredth after the
+    // monotonic time after_us.
+    virtual std::uint64_t next_hundredth_us(std::uint64_t after_us) = 0;
 };
 
 class Frontend {
@@ -137,6 +139,7 @@ class Session : public pc::Host {
     void take_waiting_input(Looking looking, bool discard_keys);
     void apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys);
     void apply_mouse(const SessionInput& m, Looking looking);
+    std::uint64_t next_change_us();
 
     Frontend& frontend_;
     SessionClock& clock_;
@@ -157,6 +160,8 @@ class Session : public pc::Host {
     std::optional<std::uint64_t> press_read_us_;
     std::uint64_t last_reading_us_ = 0;
     std::uint64_t last_taken_us_ = 0;
+    // The adapter's count of changes when the program last read the time of day.
+    std::uint64_t generation_at_reading_ = 0;
 };
 
 }  // namespace nb::host

@@ -90,9 +90,9 @@ void ScriptHost::set_start_screen(std::uint8_t mode, const std::vector<Text>& ro
     video.set_cursor(cursor_column, cursor_row);
 }
 
-std::uint64_t ScriptHost::next_hundredth_us() {
+std::uint64_t ScriptHost::next_hundredth_us(std::uint64_t after_us) {
     // The fake time of day moves on a hundredth every 10 ms from the clock's zero.
-    return (now_us_ / 10'000 + 1) * 10'000;
+    return (after_us / 10'000 + 1) * 10'000;
 }
 
 void ScriptHost::type(const Text& codes) {
