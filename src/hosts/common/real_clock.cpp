@@ -1,6 +1,5 @@
 #include "hosts/common/real_clock.hpp"
 
-#include <algorithm>
 #include <ctime>
 
 namespace nb::host {
@@ -12,24 +11,36 @@ std::uint64_t monotonic_us() {
            static_cast<std::uint64_t>(t.tv_nsec / 1000);
 }
 
-pc::LocalTime local_time_before(std::uint64_t back_us) {
+std::uint64_t real_time_us() {
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
-    const auto now_us = static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U +
-                        static_cast<std::uint64_t>(t.tv_nsec / 1000);
-    const std::uint64_t at_us = now_us - std::min(back_us, now_us);
-    const auto seconds = static_cast<std::time_t>(at_us / 1'000'000U);
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000U +
+           static_cast<std::uint64_t>(t.tv_nsec / 1000);
+}
+
+pc::LocalTime LocalTimeReader::at(std::uint64_t real_us) {
+    const auto second = static_cast<std::int64_t>(real_us / 1'000'000U);
     pc::LocalTime at;
-    at.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
-    at.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
-    at.day = static_cast<std::uint16_t>(tm.tm_mday);
-    at.day_of_week = static_cast<std::uint16_t>(tm.tm_wday);
-    at.hour = static_cast<std::uint16_t>(tm.tm_hour);
-    at.minute = static_cast<std::uint16_t>(tm.tm_min);
-    at.second = static_cast<std::uint16_t>(tm.tm_sec);
-    at.hundredths = static_cast<std::uint16_t>(at_us % 1'000'000U / 10'000U);
+    if (have_minute_ && second >= minute_start_s_ && second - minute_start_s_ < 60) {
+        at = minute_;
+        at.second = static_cast<std::uint16_t>(second - minute_start_s_);
+    } else {
+        const auto seconds = static_cast<std::time_t>(second);
+        std::tm tm{};
+        localtime_r(&seconds, &tm);
+        ++rule_reads_;
+        at.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
+        at.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
+        at.day = static_cast<std::uint16_t>(tm.tm_mday);
+        at.day_of_week = static_cast<std::uint16_t>(tm.tm_wday);
+        at.hour = static_cast<std::uint16_t>(tm.tm_hour);
+        at.minute = static_cast<std::uint16_t>(tm.tm_min);
+        at.second = static_cast<std::uint16_t>(tm.tm_sec);
+        have_minute_ = true;
+        minute_ = at;
+        minute_start_s_ = second - tm.tm_sec;
+    }
+    at.hundredths = static_cast<std::uint16_t>(real_us % 1'000'000U / 10'000U);
     return at;
 }
 
