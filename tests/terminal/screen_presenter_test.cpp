@@ -189,6 +189,25 @@ TEST_P(Presenter, ALineGlyphInOneRowMovesTheVerticalLineBelowIt) {
     EXPECT_EQ(row_text(3), "          ║");
 }
 
+TEST_P(Presenter, CellsWrittenPastNcursesAreInItsNextRepaint) {
+    video.set_cursor_shape(pc::CURSOR_HIDDEN_BIT, 0);
+    for (int row = 0; row < 25; ++row) write(0, row, "row " + std::to_string(row));
+    present();
+    // Small changes with the cursor hidden go past ncurses, as the time box's do.
+    for (const char* text : {"1", "22", "3"}) {
+        write(10, 7, text);
+        present();
+    }
+    ASSERT_EQ(row_text(7), "row 7     32");
+    // The terminal loses its picture; the cursor shown, ncurses draws again and repaints all
+    // from its own picture, which must have the cells written past it.
+    feed("\x1b[2J");
+    video.set_cursor_shape(6, 7);
+    present();
+    EXPECT_EQ(row_text(7), "row 7     32");
+    EXPECT_EQ(row_text(8), "row 8");
+}
+
 INSTANTIATE_TEST_SUITE_P(CursorShownOrHidden, Presenter, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& param) {
                              return param.param ? std::string("CursorHidden")

@@ -232,9 +232,10 @@ void ScreenPresenter::compose(const pc::VideoAdapter& video) {
             }
             continue;
         }
-        const std::vector<char32_t> glyphs = doubled_row(video, r);
+        row_glyphs_.resize(static_cast<std::size_t>(width_));
+        doubled_row(video, r, row_glyphs_);
         for (int x = 0; x < width_; ++x) {
-            row[x] = {glyphs[static_cast<std::size_t>(x)], cells[x / 2 * 2 + 1]};
+            row[x] = {row_glyphs_[static_cast<std::size_t>(x)], cells[x / 2 * 2 + 1]};
         }
     }
 }
@@ -293,6 +294,15 @@ void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh) {
     if (afresh) {
         werase(stdscr);
         shown_.assign(picture_.size(), PictureCell{0, 0});
+        curses_behind_.assign(picture_.size(), false);
+    } else if (curses_behind_.size() == shown_.size()) {
+        // ncurses' picture catches up with the cells written past it.
+        for (std::size_t i = 0; i < curses_behind_.size(); ++i) {
+            if (!curses_behind_[i]) continue;
+            curses_behind_[i] = false;
+            put(layout_.origin_row + static_cast<int>(i) / width_,
+                layout_.origin_column + static_cast<int>(i) % width_, shown_[i], shown_blink_);
+        }
     }
     shown_blink_ = video.blink();
     for (int r = 0; r < layout_.rows_shown; ++r) {
@@ -365,7 +375,8 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video, bool afresh) 
         return layout_.origin_row + static_cast<int>(i) / width_ == rows_ - 1 &&
                layout_.origin_column + static_cast<int>(i) % width_ == columns_ - 1;
     };
-    std::vector<std::size_t> changed;
+    std::vector<std::size_t>& changed = changed_;
+    changed.clear();
     if (!afresh) {
         if (shown_.size() != picture_.size()) return false;
         const auto width = static_cast<std::size_t>(width_);
@@ -380,7 +391,8 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video, bool afresh) 
         }
         if (changed.empty()) return true;
     }
-    std::string out;
+    std::string& out = direct_bytes_;
+    out.clear();
     if (afresh) {
         glyphs_.finish(out);
         out += caps_.sgr0;
@@ -402,7 +414,14 @@ bool ScreenPresenter::write_changes(const pc::VideoAdapter& video, bool afresh) 
         }
         shown_[i] = cell;
         const TermStyle style = style_of(cell.attr, video.blink(), caps_.depth);
-        if (!direct_only) put(y, x, cell, video.blink());  // ncurses' own picture keeps up
+        // ncurses' own picture catches up before ncurses next draws (a cell put there costs
+        // more than its bytes to the terminal).
+        if (!direct_only) {
+            if (curses_behind_.size() != picture_.size()) {
+                curses_behind_.assign(picture_.size(), false);
+            }
+            curses_behind_[i] = true;
+        }
         move_to(out, y, x);
         if (!style_known_ || style.bold != style_.bold || style.blink != style_.blink ||
             style.reverse != style_.reverse) {

@@ -6,9 +6,9 @@
 //
 // A few changed cells with the cursor hidden (the running time box, 50 times a second) are
 // written straight from the terminal's own strings: ncurses resets every attribute and colour
-// at the end of each refresh, which costs more than the change itself. ncurses still keeps the
-// picture in its window and repaints the whole screen the next time it draws. In 24-bit colour,
-// which ncurses' colour pairs cannot hold, every cell is written that way.
+// at the end of each refresh, which costs more than the change itself. ncurses' window is
+// brought up to date with those cells before it next draws, and it repaints the whole screen
+// then. In 24-bit colour, which ncurses' colour pairs cannot hold, every cell is written that way.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +105,12 @@ class ScreenPresenter {
     // from what was shown, unless all of it is drawn afresh.
     std::vector<bool> recomposed_;
     std::vector<PictureCell> shown_;  // the picture as last handed on
+    // Cells of shown_ written past ncurses that its own picture does not have yet.
+    std::vector<bool> curses_behind_;
+    // Kept from one presentation to the next, so that one allocates nothing.
+    std::vector<char32_t> row_glyphs_;
+    std::vector<std::size_t> changed_;
+    std::string direct_bytes_;
     bool shown_blink_ = false;
     std::map<std::pair<int, int>, int> pairs_;
     bool cursor_hidden_ = false;     // as ncurses last left it
