@@ -90,12 +90,17 @@ void Session::apply_mouse(const SessionInput& m, Looking looking) {
 }
 
 std::uint64_t Session::next_change_us() {
-    const std::uint64_t next = clock_.next_hundredth_us(clock_.now_us());
-    if (machine_.video().generation() == generation_at_reading_) return next;
-    // The pass wrote to the screen after its clock reading: while the program polls it writes
-    // nothing but the time box unless input came, from that reading, hundredth h. It rewrites
-    // the box only when it is more than a hundredth behind, so nothing changes before h + 2.
-    return std::max(next, clock_.next_hundredth_us(clock_.next_hundredth_us(last_reading_us_)));
+    constexpr std::uint64_t HUNDREDTH_US = 10'000;
+    const std::uint64_t now = clock_.now_us();
+    if (machine_.video().generation() != generation_at_reading_) {
+        // The pass wrote to the screen after its clock reading: while the program polls it
+        // writes nothing but the time box unless input came, from that reading, hundredth h. It
+        // rewrites the box only when it is more than a hundredth behind, so nothing changes
+        // before h + 2, unless that has begun by now.
+        const std::uint64_t second_next = clock_.next_hundredth_us(last_reading_us_) + HUNDREDTH_US;
+        if (now + HUNDREDTH_US < second_next) return second_next;
+    }
+    return clock_.next_hundredth_us(now);
 }
 
 void Session::apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys) {
