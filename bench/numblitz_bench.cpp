@@ -62,11 +62,11 @@ struct Settings {
     std::string reference = NUMBLITZ_CURSES_REFERENCE;
     std::string floor = NUMBLITZ_WAKE_FLOOR;
     std::string valgrind = "/usr/bin/valgrind";
-    int clicks = 400;           // clicks per click session
-    int hits = 3;               // of which this many on the target
-    int start_runs = 20;        // start-up runs of each program
-    int sound_start_runs = 30;  // start-up runs with sound on and no device, and without sound
-    double idle_s = 8.0;        // length of each CPU and output measurement
+    int clicks = 400;            // clicks per click session
+    int hits = 3;                // of which this many on the target
+    int start_runs = 20;         // start-up runs of each program
+    int sound_start_pairs = 90;  // starts with sound on and no device, each beside one without
+    double idle_s = 8.0;         // length of each CPU and output measurement
     std::uint64_t seed = 0;
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
 };
@@ -406,6 +406,7 @@ IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait) {
     const auto end = wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6);
     t.wait_for(
         [&] {
+            floor.terminal().read_output();  // the floor's writes find room, as the game's do
             const std::string now_shown = box(t, 12);
             if (now_shown != shown) {
                 shown = now_shown;
@@ -578,18 +579,11 @@ StartResult run_starts(const Settings& s) {
 struct SoundStartResult {
     std::vector<double> quiet_ms;       // --no-sound, every start
     std::vector<double> sound_ms;       // sound on, no device, every start
-    std::vector<double> difference_ms;  // each run's: the median of its pairs' differences
-    double largest_pair_ms = 0;         // the largest difference of any one pair
-    int within = 0;                     // runs within 2 ms
+    std::vector<double> difference_ms;  // each pair's: sound on less --no-sound
     int pairs = 0;
     int clean = 0;  // sound starts that left the terminal as the --no-sound start beside it did
     std::string note;
 };
-
-// The pairs of starts a run of the sound start-up figure takes the median difference of: a
-// single pair of the same program, started together, differed by up to about 2 ms on this
-// machine (a processor of a virtual machine stalls for that long now and then).
-constexpr int PAIRS_PER_RUN = 3;
 
 // Start-up with sound on and no sound device against --no-sound: each pair started at the same
 // moment (the two programs on two processors of their own, the one forked first taking turns),
@@ -659,19 +653,10 @@ SoundStartResult run_sound_starts(const Settings& s) {
         }
         r.quiet_ms.push_back(*quiet.start_ms);
         r.sound_ms.push_back(*sound.start_ms);
-        const double difference = *sound.start_ms - *quiet.start_ms;
-        r.largest_pair_ms = std::max(r.largest_pair_ms, std::fabs(difference));
-        return difference;
+        return *sound.start_ms - *quiet.start_ms;
     };
-    for (int i = 0; i < s.sound_start_runs; ++i) {
-        std::vector<double> differences;
-        for (int k = 0; k < PAIRS_PER_RUN; ++k) {
-            if (const auto d = pair((i * PAIRS_PER_RUN + k) % 2 == 0)) differences.push_back(*d);
-        }
-        if (differences.size() != static_cast<std::size_t>(PAIRS_PER_RUN)) continue;
-        const double difference = percentile(differences, 50);
-        r.difference_ms.push_back(difference);
-        if (std::fabs(difference) <= 2.0) ++r.within;
+    for (int i = 0; i < s.sound_start_pairs; ++i) {
+        if (const auto d = pair(i % 2 == 0)) r.difference_ms.push_back(*d);
     }
     return r;
 }
@@ -700,9 +685,9 @@ std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::strin
 
 // ---- the table
 
-// What a waiting turn may cost beyond a program that only wakes as often: the game also reads
-// the clock, formats and draws the time box and writes it to the terminal at each hundredth.
-constexpr double CPU_FLOOR_RATIO = 3;
+// What a waiting turn may cost beyond a program that wakes as often and writes as much: the game
+// also reads the clock, formats and draws the time box and composes its change.
+constexpr double CPU_FLOOR_RATIO = 1.3;
 
 std::vector<double> absolute(const std::vector<double>& v) {
     std::vector<double> out;
@@ -769,9 +754,10 @@ int run(const Settings& s) {
          fixed(waiting.cpu_fraction * 100, 2) + " % of one core, waking " +
              fixed(waiting.wakes_per_s, 0) +
              " times a second; the floor beside it: " + fixed(waiting.floor_cpu_fraction * 100, 2) +
-             " %, waking " + fixed(waiting.floor_wakes_per_s, 0) + " times a second; " +
+             " %, waking " + fixed(waiting.floor_wakes_per_s, 0) +
+             " times a second and writing 4 bytes each time; " +
              fixed(waiting.cpu_fraction / waiting.floor_cpu_fraction, 2) + " x the floor",
-         "<= " + fixed(CPU_FLOOR_RATIO, 0) + " x the floor; absolute: <= 1 % (" +
+         "<= " + fixed(CPU_FLOOR_RATIO, 1) + " x the floor; absolute: <= 1 % (" +
              (waiting.cpu_fraction <= 0.01 ? "met" : "missed") +
              "); polling without a wait: " + fixed(spinning.cpu_fraction * 100, 1) + " %",
          waiting.ok && waiting.cpu_fraction <= CPU_FLOOR_RATIO * waiting.floor_cpu_fraction});
@@ -806,25 +792,24 @@ int run(const Settings& s) {
         for (const double x : v) most = std::max(most, std::fabs(x));
         return most;
     };
+    const double sound_median = percentile(sound.difference_ms, 50);
+    const double sound_p90 = percentile(sound.difference_ms, 90);
     rows.push_back(
-        {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_runs) +
-             " runs of " + std::to_string(PAIRS_PER_RUN) +
+        {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_pairs) +
              " starts, each started together with one with --no-sound",
-         "median " + fixed(percentile(sound.sound_ms, 50), 2) + " ms (p90 " +
-             fixed(percentile(sound.sound_ms, 90), 2) + ", max " +
-             fixed(largest(sound.sound_ms), 2) + ") against " +
+         "sound on less --no-sound: median " + fixed(sound_median, 2) + " ms, p90 " +
+             fixed(sound_p90, 2) + " ms (p10 " + fixed(percentile(sound.difference_ms, 10), 2) +
+             ", largest either way " + fixed(largest(sound.difference_ms), 2) +
+             "; n = " + std::to_string(sound.difference_ms.size()) + "); absolute: median " +
+             fixed(percentile(sound.sound_ms, 50), 2) + " ms (p90 " +
+             fixed(percentile(sound.sound_ms, 90), 2) + ") against " +
              fixed(percentile(sound.quiet_ms, 50), 2) + " ms (p90 " +
-             fixed(percentile(sound.quiet_ms, 90), 2) + ", max " +
-             fixed(largest(sound.quiet_ms), 2) + "); a run's difference (the median of its " +
-             std::to_string(PAIRS_PER_RUN) + ") within 2 ms in " + std::to_string(sound.within) +
-             " of " + std::to_string(s.sound_start_runs) + " runs (largest " +
-             fixed(largest(sound.difference_ms), 2) + " ms; of any one pair " +
-             fixed(sound.largest_pair_ms, 2) + " ms); the terminal as without sound in " +
+             fixed(percentile(sound.quiet_ms, 90), 2) + "); the terminal as without sound in " +
              std::to_string(sound.clean) + " of " + std::to_string(sound.pairs) + sound.note,
-         "within 2 ms of --no-sound in every run; nothing on the terminal beyond the game's "
+         "difference: median <= 1 ms, p90 <= 2 ms; nothing on the terminal beyond the game's "
          "own output",
-         sound.within == s.sound_start_runs && sound.clean == sound.pairs &&
-             sound.pairs == s.sound_start_runs * PAIRS_PER_RUN});
+         sound_median <= 1.0 && sound_p90 <= 2.0 && sound.clean == sound.pairs &&
+             static_cast<int>(sound.difference_ms.size()) == s.sound_start_pairs});
 
     std::fprintf(stderr, "callgrind ...\n");
     const std::map<std::string, std::string> at_first = {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}};
@@ -878,8 +863,8 @@ int main(int argc, char** argv) {
             s.start_runs = std::stoi(*v5);
         } else if (auto v6 = value("--idle-seconds")) {
             s.idle_s = std::stod(*v6);
-        } else if (auto v8 = value("--sound-start-runs")) {
-            s.sound_start_runs = std::stoi(*v8);
+        } else if (auto v8 = value("--sound-start-pairs")) {
+            s.sound_start_pairs = std::stoi(*v8);
         } else if (auto v7 = value("--seed")) {
             s.seed = std::stoull(*v7);
         } else if (a == "--sound") {
@@ -888,7 +873,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: numblitz_bench [--numblitz=PATH] [--observed=PATH] "
                          "[--valgrind=PATH] "
-                         "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-runs=N] "
+                         "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-pairs=N] "
                          "[--idle-seconds=S] "
                          "[--seed=N] [--sound]\n");
             return 2;
