@@ -17,7 +17,7 @@
 #                      the box, and the session presents the screen once for each
 #   instructions       all the process executed (it is single-threaded: the loop, the session,
 #                      the terminal host, ncurses, libc)
-# and prints instructions per poll and per time-box change, split into
+# and prints instructions per waiting second, per poll and per time-box change, split into
 #   presenter scan     ScreenPresenter::compose without doubled_row: finding the rows of the
 #                      PC's screen that changed
 #   presenter compose  doubled_row: the changed rows as terminal cells
@@ -169,13 +169,15 @@ if polls == 0 or changes == 0:
 
 print(f"counted interval      {seconds:g} s: {polls} polls, {changes} time-box changes, "
       f"{total} instructions")
+print(f"instructions per waiting second {total / seconds:10.0f} ({polls / seconds:.0f} polls a second)")
 print(f"instructions per poll {total / polls:10.0f}")
 print(f"  per time-box change {total / changes:10.0f}")
 print(f"VideoAdapter::cell calls per time-box change {cells / changes:.0f}")
 print()
-print(f"{'':20} {'per poll':>10} {'per change':>10} {'share':>7}")
+print(f"{'':20} {'per second':>10} {'per poll':>10} {'per change':>10} {'share':>7}")
 for label, cost in (("presenter scan", compose - rows), ("presenter compose", rows),
                     ("presenter hand-on", present - compose),
                     ("formatting", formatting), ("the rest", rest)):
-    print(f"{label:20} {cost / polls:10.0f} {cost / changes:10.0f} {100 * cost / total:6.1f} %")
+    print(f"{label:20} {cost / seconds:10.0f} {cost / polls:10.0f} {cost / changes:10.0f} "
+          f"{100 * cost / total:6.1f} %")
 EOF
