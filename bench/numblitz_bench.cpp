@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -67,6 +68,7 @@ struct Settings {
     int start_runs = 20;         // start-up runs of each program
     int sound_start_pairs = 90;  // starts with sound on and no device, each beside one without
     double idle_s = 8.0;         // length of each CPU and output measurement
+    int idle_windows = 5;        // measurements of a waiting turn beside the floor
     std::uint64_t seed = 0;
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
 };
@@ -378,6 +380,11 @@ struct IdleResult {
     double wakes_per_s = 0;  // voluntary context switches of all its threads, per second
     double floor_cpu_fraction = 0;
     double floor_wakes_per_s = 0;
+    // Each window's, and the median ratio of the game's to the floor's.
+    std::vector<double> cpu_fractions;
+    std::vector<double> floor_cpu_fractions;
+    std::vector<double> ratios;
+    double ratio = 0;
     double bytes_per_s = 0;
     int box_changes = 0;
     std::uint64_t window_bytes = 0;
@@ -385,8 +392,8 @@ struct IdleResult {
 };
 
 // The game's turn waiting for a click, and the floor waiting beside it through the same
-// window of time.
-IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait) {
+// windows of time, `windows` of them one after the other.
+IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait, int windows) {
     std::map<std::string, std::string> env = {{"LANG", PLAYER_LOCALE}};
     if (!poll_wait) env["NUMBLITZ_POLL_WAIT"] = "off";
     PtyTerminal t(80, 24);
@@ -396,40 +403,57 @@ IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait) {
     if (!t.wait_for([&] { return full_game_screen(t); })) return r;
     r.first_screen_bytes = t.output_bytes();
     pump_until(t, now_us() + 500'000);
-    const auto cpu0 = cpu_ns(t.pid());
-    const auto wakes0 = voluntary_switches(t.pid());
-    const auto floor_cpu0 = cpu_ns(floor.pid());
-    const auto floor_wakes0 = voluntary_switches(floor.pid());
-    const std::uint64_t wall0 = now_us();
-    const std::uint64_t bytes0 = t.output_bytes();
     std::string shown = box(t, 12);
-    const auto end = wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6);
-    t.wait_for(
-        [&] {
-            floor.terminal().read_output();  // the floor's writes find room, as the game's do
+    double all_s = 0;
+    std::vector<double> wakes;
+    std::vector<double> floor_wakes;
+    for (int w = 0; w < windows; ++w) {
+        const auto cpu0 = cpu_ns(t.pid());
+        const auto wakes0 = voluntary_switches(t.pid());
+        const auto floor_cpu0 = cpu_ns(floor.pid());
+        const auto floor_wakes0 = voluntary_switches(floor.pid());
+        const std::uint64_t wall0 = now_us();
+        const std::uint64_t bytes0 = t.output_bytes();
+        const auto end = wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6);
+        // Both terminals take their program's output as it comes, as a terminal does.
+        PtyTerminal& floor_terminal = floor.terminal();
+        while (now_us() < end) {
+            std::array<pollfd, 2> fds = {
+                {{t.output_fd(), POLLIN, 0}, {floor_terminal.output_fd(), POLLIN, 0}}};
+            poll(fds.data(), fds.size(), 5);
+            t.show_output(t.read_output());
+            floor_terminal.show_output(floor_terminal.read_output());
             const std::string now_shown = box(t, 12);
             if (now_shown != shown) {
                 shown = now_shown;
                 ++r.box_changes;
             }
-            return now_us() >= end;
-        },
-        std::chrono::hours(1));
-    const auto cpu1 = cpu_ns(t.pid());
-    const auto wakes1 = voluntary_switches(t.pid());
-    const auto floor_cpu1 = cpu_ns(floor.pid());
-    const auto floor_wakes1 = voluntary_switches(floor.pid());
-    const std::uint64_t wall1 = now_us();
-    r.window_bytes = t.output_bytes() - bytes0;
-    const double wall_s = static_cast<double>(wall1 - wall0) / 1e6;
-    if (!cpu0 || !cpu1 || !floor_cpu0 || !floor_cpu1) return r;
-    r.cpu_fraction = (*cpu1 - *cpu0) / 1e9 / wall_s;
-    r.floor_cpu_fraction = (*floor_cpu1 - *floor_cpu0) / 1e9 / wall_s;
-    if (wakes0 && wakes1) r.wakes_per_s = static_cast<double>(*wakes1 - *wakes0) / wall_s;
-    if (floor_wakes0 && floor_wakes1) {
-        r.floor_wakes_per_s = static_cast<double>(*floor_wakes1 - *floor_wakes0) / wall_s;
+        }
+        const auto cpu1 = cpu_ns(t.pid());
+        const auto wakes1 = voluntary_switches(t.pid());
+        const auto floor_cpu1 = cpu_ns(floor.pid());
+        const auto floor_wakes1 = voluntary_switches(floor.pid());
+        const std::uint64_t wall1 = now_us();
+        r.window_bytes += t.output_bytes() - bytes0;
+        const double wall_s = static_cast<double>(wall1 - wall0) / 1e6;
+        all_s += wall_s;
+        if (!cpu0 || !cpu1 || !floor_cpu0 || !floor_cpu1) return r;
+        const double game = (*cpu1 - *cpu0) / 1e9 / wall_s;
+        const double least = (*floor_cpu1 - *floor_cpu0) / 1e9 / wall_s;
+        r.cpu_fractions.push_back(game);
+        r.floor_cpu_fractions.push_back(least);
+        r.ratios.push_back(game / least);
+        if (wakes0 && wakes1) wakes.push_back(static_cast<double>(*wakes1 - *wakes0) / wall_s);
+        if (floor_wakes0 && floor_wakes1) {
+            floor_wakes.push_back(static_cast<double>(*floor_wakes1 - *floor_wakes0) / wall_s);
+        }
     }
-    r.bytes_per_s = static_cast<double>(r.window_bytes) / wall_s;
+    r.cpu_fraction = percentile(r.cpu_fractions, 50);
+    r.floor_cpu_fraction = percentile(r.floor_cpu_fractions, 50);
+    r.ratio = percentile(r.ratios, 50);
+    r.wakes_per_s = percentile(wakes, 50);
+    r.floor_wakes_per_s = percentile(floor_wakes, 50);
+    r.bytes_per_s = static_cast<double>(r.window_bytes) / all_s;
     r.ok = true;
     return r;
 }
@@ -747,27 +771,32 @@ int run(const Settings& s) {
                     "all hits, to the hundredth", hits > 0 && right == hits});
 
     std::fprintf(stderr, "a turn waiting for a click ...\n");
-    const IdleResult waiting = run_idle(s, dir, true);
-    const IdleResult spinning = run_idle(s, dir, false);
+    const IdleResult waiting = run_idle(s, dir, true, s.idle_windows);
+    const IdleResult spinning = run_idle(s, dir, false, 1);
+    std::string each;
+    for (std::size_t i = 0; i < waiting.ratios.size(); ++i) {
+        each += (i == 0 ? "" : ", ") + fixed(waiting.ratios[i], 2);
+    }
     rows.push_back(
         {"2. CPU while a turn waits, (user + system) / wall",
-         fixed(waiting.cpu_fraction * 100, 2) + " % of one core, waking " +
-             fixed(waiting.wakes_per_s, 0) +
+         "median of " + std::to_string(waiting.ratios.size()) + " windows of " +
+             fixed(s.idle_s, 0) + " s: " + fixed(waiting.cpu_fraction * 100, 2) +
+             " % of one core, waking " + fixed(waiting.wakes_per_s, 0) +
              " times a second; the floor beside it: " + fixed(waiting.floor_cpu_fraction * 100, 2) +
              " %, waking " + fixed(waiting.floor_wakes_per_s, 0) +
-             " times a second and writing 4 bytes each time; " +
-             fixed(waiting.cpu_fraction / waiting.floor_cpu_fraction, 2) + " x the floor",
+             " times a second and writing 4 bytes each time; " + fixed(waiting.ratio, 2) +
+             " x the floor (each window: " + each + ")",
          "<= " + fixed(CPU_FLOOR_RATIO, 1) + " x the floor; absolute: <= 1 % (" +
              (waiting.cpu_fraction <= 0.01 ? "met" : "missed") +
              "); polling without a wait: " + fixed(spinning.cpu_fraction * 100, 1) + " %",
-         waiting.ok && waiting.cpu_fraction <= CPU_FLOOR_RATIO * waiting.floor_cpu_fraction});
+         waiting.ok && waiting.ratio <= CPU_FLOOR_RATIO});
     const double per_update = waiting.box_changes > 0
                                   ? static_cast<double>(waiting.window_bytes) / waiting.box_changes
                                   : NAN;
     const double ratio = per_update / static_cast<double>(waiting.first_screen_bytes);
     rows.push_back({"3. terminal output while only the time box runs",
                     fixed(waiting.bytes_per_s, 0) + " B/s (" + std::to_string(waiting.box_changes) +
-                        " updates seen in " + fixed(s.idle_s, 1) + " s)",
+                        " updates seen in " + fixed(s.idle_s * s.idle_windows, 1) + " s)",
                     "<= 2048 B/s", waiting.ok && waiting.bytes_per_s <= 2048});
     rows.push_back({"3. one update / first full screen",
                     fixed(per_update, 1) + " B / " + std::to_string(waiting.first_screen_bytes) +
@@ -863,6 +892,8 @@ int main(int argc, char** argv) {
             s.start_runs = std::stoi(*v5);
         } else if (auto v6 = value("--idle-seconds")) {
             s.idle_s = std::stod(*v6);
+        } else if (auto v10 = value("--idle-windows")) {
+            s.idle_windows = std::stoi(*v10);
         } else if (auto v8 = value("--sound-start-pairs")) {
             s.sound_start_pairs = std::stoi(*v8);
         } else if (auto v7 = value("--seed")) {
@@ -874,7 +905,7 @@ int main(int argc, char** argv) {
                          "usage: numblitz_bench [--numblitz=PATH] [--observed=PATH] "
                          "[--valgrind=PATH] "
                          "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-pairs=N] "
-                         "[--idle-seconds=S] "
+                         "[--idle-seconds=S] [--idle-windows=N] "
                          "[--seed=N] [--sound]\n");
             return 2;
         }

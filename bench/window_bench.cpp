@@ -37,6 +37,7 @@ struct Settings {
     int clicks = 200;
     int start_runs = 20;
     double idle_s = 8;
+    int idle_windows = 5;
     std::uint64_t seed = 1;
 };
 
@@ -210,41 +211,58 @@ Row idle_row(const XDisplay& display, const Settings& s) {
     }
     if (!floor_shown) return {"CPU while a turn waits (window)", "no floor window", "", false};
     std::this_thread::sleep_for(500ms);
-    const auto a = cpu_ns(p.pid());
-    const auto f_a = cpu_ns(floor.pid());
-    const auto x_a = cpu_ns(display.pid());
-    const auto w_a = voluntary_switches(p.pid());
-    const auto fw_a = voluntary_switches(floor.pid());
-    const std::uint64_t t0 = now_us();
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(s.idle_s * 1e6)));
-    const auto b = cpu_ns(p.pid());
-    const auto f_b = cpu_ns(floor.pid());
-    const auto x_b = cpu_ns(display.pid());
-    const auto w_b = voluntary_switches(p.pid());
-    const auto fw_b = voluntary_switches(floor.pid());
-    const double wall_us = static_cast<double>(now_us() - t0);
-    floor.signal(SIGTERM);
-    if (!a || !b || !f_a || !f_b || !x_a || !x_b || !w_a || !w_b || !fw_a || !fw_b) {
-        return {"CPU while a turn waits (window)", "no /proc", "", false};
+    std::vector<double> shares;
+    std::vector<double> floor_shares;
+    std::vector<double> x_shares;
+    std::vector<double> ratios;
+    std::vector<double> wakes;
+    std::vector<double> floor_wakes;
+    for (int i = 0; i < s.idle_windows; ++i) {
+        const auto a = cpu_ns(p.pid());
+        const auto f_a = cpu_ns(floor.pid());
+        const auto x_a = cpu_ns(display.pid());
+        const auto w_a = voluntary_switches(p.pid());
+        const auto fw_a = voluntary_switches(floor.pid());
+        const std::uint64_t t0 = now_us();
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(s.idle_s * 1e6)));
+        const auto b = cpu_ns(p.pid());
+        const auto f_b = cpu_ns(floor.pid());
+        const auto x_b = cpu_ns(display.pid());
+        const auto w_b = voluntary_switches(p.pid());
+        const auto fw_b = voluntary_switches(floor.pid());
+        const double wall_us = static_cast<double>(now_us() - t0);
+        if (!a || !b || !f_a || !f_b || !x_a || !x_b || !w_a || !w_b || !fw_a || !fw_b) {
+            return {"CPU while a turn waits (window)", "no /proc", "", false};
+        }
+        shares.push_back((*b - *a) / (wall_us * 1000) * 100);
+        floor_shares.push_back((*f_b - *f_a) / (wall_us * 1000) * 100);
+        x_shares.push_back((*x_b - *x_a) / (wall_us * 1000) * 100);
+        ratios.push_back(shares.back() / floor_shares.back());
+        wakes.push_back(static_cast<double>(*w_b - *w_a) / (wall_us / 1e6));
+        floor_wakes.push_back(static_cast<double>(*fw_b - *fw_a) / (wall_us / 1e6));
     }
-    const double share = (*b - *a) / (wall_us * 1000) * 100;
-    const double floor_share = (*f_b - *f_a) / (wall_us * 1000) * 100;
-    const double x_share = (*x_b - *x_a) / (wall_us * 1000) * 100;
-    const double wakes = static_cast<double>(*w_b - *w_a) / (wall_us / 1e6);
-    const double floor_wakes = static_cast<double>(*fw_b - *fw_a) / (wall_us / 1e6);
+    floor.signal(SIGTERM);
+    const double share = percentile(shares, 50);
+    const double ratio = percentile(ratios, 50);
+    std::string each;
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        each += (i == 0 ? "" : ", ") + fixed(ratios[i], 2);
+    }
     return {"CPU while a turn waits, " + std::to_string(board->width) + " x " +
                 std::to_string(board->height) + " window",
-            fixed(share, 2) + " % of a core, " + fixed(wakes, 0) +
-                " voluntary context switches a second; the floor beside it (SDL2, the time box's "
-                "hundredths, " +
+            "median of " + std::to_string(ratios.size()) + " windows of " + fixed(s.idle_s, 0) +
+                " s: " + fixed(share, 2) + " % of a core, " + fixed(percentile(wakes, 50), 0) +
+                " voluntary context switches a second; the floor beside it (SDL2, the time "
+                "box's hundredths, " +
                 std::to_string(box.width) + " x " + std::to_string(box.height) +
-                " pixels, updated 50 times a second): " + fixed(floor_share, 2) + " %, " +
-                fixed(floor_wakes, 0) + " a second; " + fixed(share / floor_share, 2) +
-                " x the floor (Xvfb, for both: " + fixed(x_share, 2) + " %)",
+                " pixels, updated 50 times a second): " + fixed(percentile(floor_shares, 50), 2) +
+                " %, " + fixed(percentile(floor_wakes, 50), 0) + " a second; " + fixed(ratio, 2) +
+                " x the floor (each window: " + each +
+                "; Xvfb, for both: " + fixed(percentile(x_shares, 50), 2) + " %)",
             "<= 1.3 x the floor; absolute: <= 2 % (" +
                 std::string(share <= 2.0 ? "met" : "missed") +
                 "; a full redraw at every time-box change: 30-90 %)",
-            share <= 1.3 * floor_share};
+            ratio <= 1.3};
 }
 
 // ---- start to the first full frame: from the fork to the moment the session had sent the
@@ -386,12 +404,14 @@ int main(int argc, char** argv) {
             s.start_runs = std::stoi(*v2);
         } else if (auto v3 = value("--idle-seconds")) {
             s.idle_s = std::stod(*v3);
+        } else if (auto v5 = value("--idle-windows")) {
+            s.idle_windows = std::stoi(*v5);
         } else if (auto v4 = value("--seed")) {
             s.seed = std::stoull(*v4);
         } else {
             std::fprintf(stderr,
                          "usage: numblitz_window_bench [--clicks=N] [--start-runs=N] "
-                         "[--idle-seconds=S] [--seed=N]\n");
+                         "[--idle-seconds=S] [--idle-windows=N] [--seed=N]\n");
             return 2;
         }
     }
