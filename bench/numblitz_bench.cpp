@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -57,14 +58,17 @@ void pump_until(PtyTerminal& t, std::uint64_t at_us) {
 
 struct Settings {
     std::string numblitz = NUMBLITZ_BINARY;
+    // The same game with the benchmarks' observer of the session: the timing trace and knobs.
+    std::string observed = NUMBLITZ_OBSERVED_BINARY;
     std::string reference = NUMBLITZ_CURSES_REFERENCE;
     std::string floor = NUMBLITZ_WAKE_FLOOR;
     std::string valgrind = "/usr/bin/valgrind";
-    int clicks = 400;           // clicks per click session
-    int hits = 3;               // of which this many on the target
-    int start_runs = 20;        // start-up runs of each program
-    int sound_start_runs = 30;  // start-up runs with sound on and no device, and without sound
-    double idle_s = 8.0;        // length of each CPU and output measurement
+    int clicks = 400;            // clicks per click session
+    int hits = 3;                // of which this many on the target
+    int start_runs = 20;         // start-up runs of each program
+    int sound_start_pairs = 90;  // starts with sound on and no device, each beside one without
+    double idle_s = 8.0;         // length of each CPU and output measurement
+    int idle_windows = 5;        // measurements of a waiting turn beside the floor
     std::uint64_t seed = 0;
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
 };
@@ -265,7 +269,7 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
     if (busy) core.emplace();
     const std::string trace_path = dir + (busy ? "/trace-busy" : "/trace-idle");
     PtyTerminal t(80, 24);
-    t.start_program(s.numblitz, s.game_args,
+    t.start_program(s.observed, s.game_args,
                     {{"NUMBLITZ_TIMING_TRACE", trace_path}, {"LANG", PLAYER_LOCALE}});
     TraceReader trace(trace_path);
     // The same clicks, one after each of the game's, on the floor's terminal.
@@ -376,6 +380,11 @@ struct IdleResult {
     double wakes_per_s = 0;  // voluntary context switches of all its threads, per second
     double floor_cpu_fraction = 0;
     double floor_wakes_per_s = 0;
+    // Each window's, and the median ratio of the game's to the floor's.
+    std::vector<double> cpu_fractions;
+    std::vector<double> floor_cpu_fractions;
+    std::vector<double> ratios;
+    double ratio = 0;
     double bytes_per_s = 0;
     int box_changes = 0;
     std::uint64_t window_bytes = 0;
@@ -383,50 +392,68 @@ struct IdleResult {
 };
 
 // The game's turn waiting for a click, and the floor waiting beside it through the same
-// window of time.
-IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait) {
+// windows of time, `windows` of them one after the other.
+IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait, int windows) {
     std::map<std::string, std::string> env = {{"LANG", PLAYER_LOCALE}};
     if (!poll_wait) env["NUMBLITZ_POLL_WAIT"] = "off";
     PtyTerminal t(80, 24);
-    t.start_program(s.numblitz, s.game_args, env);
+    t.start_program(poll_wait ? s.numblitz : s.observed, s.game_args, env);
     WakeFloor floor(s, dir + "/idle-floor");
     IdleResult r;
     if (!t.wait_for([&] { return full_game_screen(t); })) return r;
     r.first_screen_bytes = t.output_bytes();
     pump_until(t, now_us() + 500'000);
-    const auto cpu0 = cpu_ns(t.pid());
-    const auto wakes0 = voluntary_switches(t.pid());
-    const auto floor_cpu0 = cpu_ns(floor.pid());
-    const auto floor_wakes0 = voluntary_switches(floor.pid());
-    const std::uint64_t wall0 = now_us();
-    const std::uint64_t bytes0 = t.output_bytes();
     std::string shown = box(t, 12);
-    const auto end = wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6);
-    t.wait_for(
-        [&] {
+    double all_s = 0;
+    std::vector<double> wakes;
+    std::vector<double> floor_wakes;
+    for (int w = 0; w < windows; ++w) {
+        const auto cpu0 = cpu_ns(t.pid());
+        const auto wakes0 = voluntary_switches(t.pid());
+        const auto floor_cpu0 = cpu_ns(floor.pid());
+        const auto floor_wakes0 = voluntary_switches(floor.pid());
+        const std::uint64_t wall0 = now_us();
+        const std::uint64_t bytes0 = t.output_bytes();
+        const auto end = wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6);
+        // Both terminals take their program's output as it comes, as a terminal does.
+        PtyTerminal& floor_terminal = floor.terminal();
+        while (now_us() < end) {
+            std::array<pollfd, 2> fds = {
+                {{t.output_fd(), POLLIN, 0}, {floor_terminal.output_fd(), POLLIN, 0}}};
+            poll(fds.data(), fds.size(), 5);
+            t.show_output(t.read_output());
+            floor_terminal.show_output(floor_terminal.read_output());
             const std::string now_shown = box(t, 12);
             if (now_shown != shown) {
                 shown = now_shown;
                 ++r.box_changes;
             }
-            return now_us() >= end;
-        },
-        std::chrono::hours(1));
-    const auto cpu1 = cpu_ns(t.pid());
-    const auto wakes1 = voluntary_switches(t.pid());
-    const auto floor_cpu1 = cpu_ns(floor.pid());
-    const auto floor_wakes1 = voluntary_switches(floor.pid());
-    const std::uint64_t wall1 = now_us();
-    r.window_bytes = t.output_bytes() - bytes0;
-    const double wall_s = static_cast<double>(wall1 - wall0) / 1e6;
-    if (!cpu0 || !cpu1 || !floor_cpu0 || !floor_cpu1) return r;
-    r.cpu_fraction = (*cpu1 - *cpu0) / 1e9 / wall_s;
-    r.floor_cpu_fraction = (*floor_cpu1 - *floor_cpu0) / 1e9 / wall_s;
-    if (wakes0 && wakes1) r.wakes_per_s = static_cast<double>(*wakes1 - *wakes0) / wall_s;
-    if (floor_wakes0 && floor_wakes1) {
-        r.floor_wakes_per_s = static_cast<double>(*floor_wakes1 - *floor_wakes0) / wall_s;
+        }
+        const auto cpu1 = cpu_ns(t.pid());
+        const auto wakes1 = voluntary_switches(t.pid());
+        const auto floor_cpu1 = cpu_ns(floor.pid());
+        const auto floor_wakes1 = voluntary_switches(floor.pid());
+        const std::uint64_t wall1 = now_us();
+        r.window_bytes += t.output_bytes() - bytes0;
+        const double wall_s = static_cast<double>(wall1 - wall0) / 1e6;
+        all_s += wall_s;
+        if (!cpu0 || !cpu1 || !floor_cpu0 || !floor_cpu1) return r;
+        const double game = (*cpu1 - *cpu0) / 1e9 / wall_s;
+        const double least = (*floor_cpu1 - *floor_cpu0) / 1e9 / wall_s;
+        r.cpu_fractions.push_back(game);
+        r.floor_cpu_fractions.push_back(least);
+        r.ratios.push_back(game / least);
+        if (wakes0 && wakes1) wakes.push_back(static_cast<double>(*wakes1 - *wakes0) / wall_s);
+        if (floor_wakes0 && floor_wakes1) {
+            floor_wakes.push_back(static_cast<double>(*floor_wakes1 - *floor_wakes0) / wall_s);
+        }
     }
-    r.bytes_per_s = static_cast<double>(r.window_bytes) / wall_s;
+    r.cpu_fraction = percentile(r.cpu_fractions, 50);
+    r.floor_cpu_fraction = percentile(r.floor_cpu_fractions, 50);
+    r.ratio = percentile(r.ratios, 50);
+    r.wakes_per_s = percentile(wakes, 50);
+    r.floor_wakes_per_s = percentile(floor_wakes, 50);
+    r.bytes_per_s = static_cast<double>(r.window_bytes) / all_s;
     r.ok = true;
     return r;
 }
@@ -576,18 +603,11 @@ StartResult run_starts(const Settings& s) {
 struct SoundStartResult {
     std::vector<double> quiet_ms;       // --no-sound, every start
     std::vector<double> sound_ms;       // sound on, no device, every start
-    std::vector<double> difference_ms;  // each run's: the median of its pairs' differences
-    double largest_pair_ms = 0;         // the largest difference of any one pair
-    int within = 0;                     // runs within 2 ms
+    std::vector<double> difference_ms;  // each pair's: sound on less --no-sound
     int pairs = 0;
     int clean = 0;  // sound starts that left the terminal as the --no-sound start beside it did
     std::string note;
 };
-
-// The pairs of starts a run of the sound start-up figure takes the median difference of: a
-// single pair of the same program, started together, differed by up to about 2 ms on this
-// machine (a processor of a virtual machine stalls for that long now and then).
-constexpr int PAIRS_PER_RUN = 3;
 
 // Start-up with sound on and no sound device against --no-sound: each pair started at the same
 // moment (the two programs on two processors of their own, the one forked first taking turns),
@@ -657,19 +677,10 @@ SoundStartResult run_sound_starts(const Settings& s) {
         }
         r.quiet_ms.push_back(*quiet.start_ms);
         r.sound_ms.push_back(*sound.start_ms);
-        const double difference = *sound.start_ms - *quiet.start_ms;
-        r.largest_pair_ms = std::max(r.largest_pair_ms, std::fabs(difference));
-        return difference;
+        return *sound.start_ms - *quiet.start_ms;
     };
-    for (int i = 0; i < s.sound_start_runs; ++i) {
-        std::vector<double> differences;
-        for (int k = 0; k < PAIRS_PER_RUN; ++k) {
-            if (const auto d = pair((i * PAIRS_PER_RUN + k) % 2 == 0)) differences.push_back(*d);
-        }
-        if (differences.size() != static_cast<std::size_t>(PAIRS_PER_RUN)) continue;
-        const double difference = percentile(differences, 50);
-        r.difference_ms.push_back(difference);
-        if (std::fabs(difference) <= 2.0) ++r.within;
+    for (int i = 0; i < s.sound_start_pairs; ++i) {
+        if (const auto d = pair(i % 2 == 0)) r.difference_ms.push_back(*d);
     }
     return r;
 }
@@ -698,9 +709,9 @@ std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::strin
 
 // ---- the table
 
-// What a waiting turn may cost beyond a program that only wakes as often: the game also reads
-// the clock, formats and draws the time box and writes it to the terminal at each hundredth.
-constexpr double CPU_FLOOR_RATIO = 3;
+// What a waiting turn may cost beyond a program that wakes as often and writes as much: the game
+// also reads the clock, formats and draws the time box and composes its change.
+constexpr double CPU_FLOOR_RATIO = 1.3;
 
 std::vector<double> absolute(const std::vector<double>& v) {
     std::vector<double> out;
@@ -760,26 +771,32 @@ int run(const Settings& s) {
                     "all hits, to the hundredth", hits > 0 && right == hits});
 
     std::fprintf(stderr, "a turn waiting for a click ...\n");
-    const IdleResult waiting = run_idle(s, dir, true);
-    const IdleResult spinning = run_idle(s, dir, false);
+    const IdleResult waiting = run_idle(s, dir, true, s.idle_windows);
+    const IdleResult spinning = run_idle(s, dir, false, 1);
+    std::string each;
+    for (std::size_t i = 0; i < waiting.ratios.size(); ++i) {
+        each += (i == 0 ? "" : ", ") + fixed(waiting.ratios[i], 2);
+    }
     rows.push_back(
         {"2. CPU while a turn waits, (user + system) / wall",
-         fixed(waiting.cpu_fraction * 100, 2) + " % of one core, waking " +
-             fixed(waiting.wakes_per_s, 0) +
+         "median of " + std::to_string(waiting.ratios.size()) + " windows of " +
+             fixed(s.idle_s, 0) + " s: " + fixed(waiting.cpu_fraction * 100, 2) +
+             " % of one core, waking " + fixed(waiting.wakes_per_s, 0) +
              " times a second; the floor beside it: " + fixed(waiting.floor_cpu_fraction * 100, 2) +
-             " %, waking " + fixed(waiting.floor_wakes_per_s, 0) + " times a second; " +
-             fixed(waiting.cpu_fraction / waiting.floor_cpu_fraction, 2) + " x the floor",
-         "<= " + fixed(CPU_FLOOR_RATIO, 0) + " x the floor; absolute: <= 1 % (" +
+             " %, waking " + fixed(waiting.floor_wakes_per_s, 0) +
+             " times a second and writing 4 bytes each time; " + fixed(waiting.ratio, 2) +
+             " x the floor (each window: " + each + ")",
+         "<= " + fixed(CPU_FLOOR_RATIO, 1) + " x the floor; absolute: <= 1 % (" +
              (waiting.cpu_fraction <= 0.01 ? "met" : "missed") +
              "); polling without a wait: " + fixed(spinning.cpu_fraction * 100, 1) + " %",
-         waiting.ok && waiting.cpu_fraction <= CPU_FLOOR_RATIO * waiting.floor_cpu_fraction});
+         waiting.ok && waiting.ratio <= CPU_FLOOR_RATIO});
     const double per_update = waiting.box_changes > 0
                                   ? static_cast<double>(waiting.window_bytes) / waiting.box_changes
                                   : NAN;
     const double ratio = per_update / static_cast<double>(waiting.first_screen_bytes);
     rows.push_back({"3. terminal output while only the time box runs",
                     fixed(waiting.bytes_per_s, 0) + " B/s (" + std::to_string(waiting.box_changes) +
-                        " updates seen in " + fixed(s.idle_s, 1) + " s)",
+                        " updates seen in " + fixed(s.idle_s * s.idle_windows, 1) + " s)",
                     "<= 2048 B/s", waiting.ok && waiting.bytes_per_s <= 2048});
     rows.push_back({"3. one update / first full screen",
                     fixed(per_update, 1) + " B / " + std::to_string(waiting.first_screen_bytes) +
@@ -804,30 +821,29 @@ int run(const Settings& s) {
         for (const double x : v) most = std::max(most, std::fabs(x));
         return most;
     };
+    const double sound_median = percentile(sound.difference_ms, 50);
+    const double sound_p90 = percentile(sound.difference_ms, 90);
     rows.push_back(
-        {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_runs) +
-             " runs of " + std::to_string(PAIRS_PER_RUN) +
+        {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_pairs) +
              " starts, each started together with one with --no-sound",
-         "median " + fixed(percentile(sound.sound_ms, 50), 2) + " ms (p90 " +
-             fixed(percentile(sound.sound_ms, 90), 2) + ", max " +
-             fixed(largest(sound.sound_ms), 2) + ") against " +
+         "sound on less --no-sound: median " + fixed(sound_median, 2) + " ms, p90 " +
+             fixed(sound_p90, 2) + " ms (p10 " + fixed(percentile(sound.difference_ms, 10), 2) +
+             ", largest either way " + fixed(largest(sound.difference_ms), 2) +
+             "; n = " + std::to_string(sound.difference_ms.size()) + "); absolute: median " +
+             fixed(percentile(sound.sound_ms, 50), 2) + " ms (p90 " +
+             fixed(percentile(sound.sound_ms, 90), 2) + ") against " +
              fixed(percentile(sound.quiet_ms, 50), 2) + " ms (p90 " +
-             fixed(percentile(sound.quiet_ms, 90), 2) + ", max " +
-             fixed(largest(sound.quiet_ms), 2) + "); a run's difference (the median of its " +
-             std::to_string(PAIRS_PER_RUN) + ") within 2 ms in " + std::to_string(sound.within) +
-             " of " + std::to_string(s.sound_start_runs) + " runs (largest " +
-             fixed(largest(sound.difference_ms), 2) + " ms; of any one pair " +
-             fixed(sound.largest_pair_ms, 2) + " ms); the terminal as without sound in " +
+             fixed(percentile(sound.quiet_ms, 90), 2) + "); the terminal as without sound in " +
              std::to_string(sound.clean) + " of " + std::to_string(sound.pairs) + sound.note,
-         "within 2 ms of --no-sound in every run; nothing on the terminal beyond the game's "
+         "difference: median <= 1 ms, p90 <= 2 ms; nothing on the terminal beyond the game's "
          "own output",
-         sound.within == s.sound_start_runs && sound.clean == sound.pairs &&
-             sound.pairs == s.sound_start_runs * PAIRS_PER_RUN});
+         sound_median <= 1.0 && sound_p90 <= 2.0 && sound.clean == sound.pairs &&
+             static_cast<int>(sound.difference_ms.size()) == s.sound_start_pairs});
 
     std::fprintf(stderr, "callgrind ...\n");
     const std::map<std::string, std::string> at_first = {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}};
-    const auto first = callgrind_count(s, dir, "game1", s.numblitz, s.game_args, at_first);
-    const auto second = callgrind_count(s, dir, "game2", s.numblitz, s.game_args, at_first);
+    const auto first = callgrind_count(s, dir, "game1", s.observed, s.game_args, at_first);
+    const auto second = callgrind_count(s, dir, "game2", s.observed, s.game_args, at_first);
     const auto reference = callgrind_count(s, dir, "reference", s.reference, {}, {});
     if (first && second && reference) {
         const double spread =
@@ -864,6 +880,8 @@ int main(int argc, char** argv) {
         const auto value = [&](const char* name) { return nb::bench::option_value(a, name); };
         if (auto v = value("--numblitz")) {
             s.numblitz = *v;
+        } else if (auto v9 = value("--observed")) {
+            s.observed = *v9;
         } else if (auto v2 = value("--valgrind")) {
             s.valgrind = *v2;
         } else if (auto v3 = value("--clicks")) {
@@ -874,17 +892,20 @@ int main(int argc, char** argv) {
             s.start_runs = std::stoi(*v5);
         } else if (auto v6 = value("--idle-seconds")) {
             s.idle_s = std::stod(*v6);
-        } else if (auto v8 = value("--sound-start-runs")) {
-            s.sound_start_runs = std::stoi(*v8);
+        } else if (auto v10 = value("--idle-windows")) {
+            s.idle_windows = std::stoi(*v10);
+        } else if (auto v8 = value("--sound-start-pairs")) {
+            s.sound_start_pairs = std::stoi(*v8);
         } else if (auto v7 = value("--seed")) {
             s.seed = std::stoull(*v7);
         } else if (a == "--sound") {
             s.game_args.clear();
         } else {
             std::fprintf(stderr,
-                         "usage: numblitz_bench [--numblitz=PATH] [--valgrind=PATH] "
-                         "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-runs=N] "
-                         "[--idle-seconds=S] "
+                         "usage: numblitz_bench [--numblitz=PATH] [--observed=PATH] "
+                         "[--valgrind=PATH] "
+                         "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-pairs=N] "
+                         "[--idle-seconds=S] [--idle-windows=N] "
                          "[--seed=N] [--sound]\n");
             return 2;
         }

@@ -1,9 +1,11 @@
 // The floor of the benchmarks' timing figures: the least a program can do that waits for the
-// terminal as the game does. It puts its terminal in raw mode and waits in ppoll(2) on it and on
-// a pipe of its own (as the game waits on the terminal and its signal pipe), with a timeout at
-// the clock's next hundredth (when the game's time box can next change), and reads
-// CLOCK_MONOTONIC each time it wakes. Whatever it reads from the terminal it logs to the trace
-// file, one line a read:
+// terminal as the game does and shows a running time box. It puts its terminal in raw mode and
+// waits in ppoll(2) on it and on a pipe of its own (as the game waits on the terminal and its
+// signal pipe), with a timeout at the real-time clock's next second hundredth (50 times a
+// second, when the game's time box changes), and reads CLOCK_MONOTONIC each time it wakes. At
+// each timeout it writes 4 bytes to the terminal (a step back and a digit, about what one change
+// of the game's time box takes), without blocking. Whatever it reads from the terminal it logs to
+// the trace file, one line a read:
 //
 //     read CLOCK_US BYTES     CLOCK_US: the clock reading on waking, in µs
 //
@@ -32,12 +34,12 @@ std::uint64_t monotonic_us() {
            static_cast<std::uint64_t>(t.tv_nsec / 1000);
 }
 
-// The wait until the time of day next moves on by a hundredth.
-timespec to_next_hundredth() {
-    constexpr long HUNDREDTH_NS = 10'000'000;
+// The wait until the time of day next reaches a second hundredth.
+timespec to_next_change() {
+    constexpr long TWO_HUNDREDTHS_NS = 20'000'000;
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
-    return {0, HUNDREDTH_NS - t.tv_nsec % HUNDREDTH_NS};
+    return {0, TWO_HUNDREDTHS_NS - t.tv_nsec % TWO_HUNDREDTHS_NS};
 }
 
 }  // namespace
@@ -62,14 +64,24 @@ int main(int argc, char** argv) {
         std::perror("numblitz_wake_floor: pipe");
         return 1;
     }
+    // The terminal is one open file for reading and writing: reads come only after ppoll says
+    // there is something, and a write that finds no room is dropped, as the game's are.
+    fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {pipe_fds[0], POLLIN, 0}}};
     std::array<char, 4096> buffer{};
+    char digit = '0';
     for (;;) {
-        const timespec timeout = to_next_hundredth();
+        const timespec timeout = to_next_change();
         const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
         const std::uint64_t woke_us = monotonic_us();
         if (ready < 0 && errno != EINTR) return 1;
-        if (ready <= 0 || fds[0].revents == 0) continue;
+        if (ready == 0) {
+            digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+            const char change[4] = {'\x1b', '[', 'D', digit};
+            if (::write(STDOUT_FILENO, change, sizeof change) < 0 && errno != EAGAIN) return 1;
+            continue;
+        }
+        if (ready < 0 || fds[0].revents == 0) continue;
         const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
         if (n <= 0) return 0;  // the terminal went
         const std::string line = "read " + std::to_string(woke_us) + " " + std::to_string(n) + "\n";

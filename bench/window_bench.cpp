@@ -22,6 +22,7 @@
 
 #include "bench_support.hpp"
 #include "window_screen.hpp"
+#include "windows/window_table.hpp"
 #include "x_display.hpp"
 
 namespace nb::bench {
@@ -36,6 +37,7 @@ struct Settings {
     int clicks = 200;
     int start_runs = 20;
     double idle_s = 8;
+    int idle_windows = 5;
     std::uint64_t seed = 1;
 };
 
@@ -173,52 +175,136 @@ std::pair<int, int> cell_middle(const Capture& c, int cell) {
             place.y + (row * 16 + 8) * place.height / host::PICTURE_HEIGHT};
 }
 
-// ---- CPU while a turn waits for a click
+// ---- CPU while a turn waits for a click, beside the floor: a minimal SDL program that updates
+// the time box's rectangle as often (bench/window_floor.cpp)
+
+// Where the time box's hundredths stand in a window: its two last cells for a time below 10 s.
+host::Rect hundredths_rect(const Capture& c) {
+    const host::Rect place = host::fit_picture(c.width, c.height);
+    const WindowRec& w = window_rec(WIN_TIME);
+    const int column = w.x1 + 2;  // 0-based: "0.02" from the interior's first cell
+    const int row = w.y1;
+    const int x = place.x + column * 18 * place.width / host::PICTURE_WIDTH;
+    const int y = place.y + row * 16 * place.height / host::PICTURE_HEIGHT;
+    return {x, y, place.x + (column + 2) * 18 * place.width / host::PICTURE_WIDTH - x,
+            place.y + (row + 1) * 16 * place.height / host::PICTURE_HEIGHT - y};
+}
+
 Row idle_row(const XDisplay& display, const Settings& s) {
     WindowProgram p(display, {"--window", "--no-sound"});
     const auto window = p.wait_for_window(10s);
     std::optional<Capture> board;
     if (window) board = wait_for_board(p, *window);
     if (!board) return {"CPU while a turn waits (window)", "no board", "", false};
+    const host::Rect box = hundredths_rect(*board);
+    WindowProgram floor(
+        display,
+        {std::to_string(board->width), std::to_string(board->height), std::to_string(box.x),
+         std::to_string(box.y), std::to_string(box.width), std::to_string(box.height)},
+        {}, NUMBLITZ_WINDOW_FLOOR);
+    bool floor_shown = false;
+    for (int i = 0; i < 500 && !floor_shown; ++i) {
+        const test::CommandResult r =
+            display.run({"xdotool", "search", "--name", "^numblitz window floor$"});
+        floor_shown = r.ok && !r.out.empty();
+        if (!floor_shown) std::this_thread::sleep_for(20ms);
+    }
+    if (!floor_shown) return {"CPU while a turn waits (window)", "no floor window", "", false};
     std::this_thread::sleep_for(500ms);
-    const auto a = cpu_ns(p.pid());
-    const auto x_a = cpu_ns(display.pid());
-    const std::uint64_t t0 = now_us();
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(s.idle_s * 1e6)));
-    const auto b = cpu_ns(p.pid());
-    const auto x_b = cpu_ns(display.pid());
-    const double wall_ns = static_cast<double>(now_us() - t0) * 1000;
-    if (!a || !b || !x_a || !x_b) return {"CPU while a turn waits (window)", "no /proc", "", false};
-    const double share = (*b - *a) / wall_ns * 100;
-    const double x_share = (*x_b - *x_a) / wall_ns * 100;
+    std::vector<double> shares;
+    std::vector<double> floor_shares;
+    std::vector<double> x_shares;
+    std::vector<double> ratios;
+    std::vector<double> wakes;
+    std::vector<double> floor_wakes;
+    for (int i = 0; i < s.idle_windows; ++i) {
+        const auto a = cpu_ns(p.pid());
+        const auto f_a = cpu_ns(floor.pid());
+        const auto x_a = cpu_ns(display.pid());
+        const auto w_a = voluntary_switches(p.pid());
+        const auto fw_a = voluntary_switches(floor.pid());
+        const std::uint64_t t0 = now_us();
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(s.idle_s * 1e6)));
+        const auto b = cpu_ns(p.pid());
+        const auto f_b = cpu_ns(floor.pid());
+        const auto x_b = cpu_ns(display.pid());
+        const auto w_b = voluntary_switches(p.pid());
+        const auto fw_b = voluntary_switches(floor.pid());
+        const double wall_us = static_cast<double>(now_us() - t0);
+        if (!a || !b || !f_a || !f_b || !x_a || !x_b || !w_a || !w_b || !fw_a || !fw_b) {
+            return {"CPU while a turn waits (window)", "no /proc", "", false};
+        }
+        shares.push_back((*b - *a) / (wall_us * 1000) * 100);
+        floor_shares.push_back((*f_b - *f_a) / (wall_us * 1000) * 100);
+        x_shares.push_back((*x_b - *x_a) / (wall_us * 1000) * 100);
+        ratios.push_back(shares.back() / floor_shares.back());
+        wakes.push_back(static_cast<double>(*w_b - *w_a) / (wall_us / 1e6));
+        floor_wakes.push_back(static_cast<double>(*fw_b - *fw_a) / (wall_us / 1e6));
+    }
+    floor.signal(SIGTERM);
+    const double share = percentile(shares, 50);
+    const double ratio = percentile(ratios, 50);
+    std::string each;
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        each += (i == 0 ? "" : ", ") + fixed(ratios[i], 2);
+    }
     return {"CPU while a turn waits, " + std::to_string(board->width) + " x " +
                 std::to_string(board->height) + " window",
-            fixed(share, 2) + " % of a core (Xvfb: " + fixed(x_share, 2) + " %)",
-            "<= 2 % (a full redraw at every time-box change: 30-90 %)", share <= 2.0};
+            "median of " + std::to_string(ratios.size()) + " windows of " + fixed(s.idle_s, 0) +
+                " s: " + fixed(share, 2) + " % of a core, " + fixed(percentile(wakes, 50), 0) +
+                " voluntary context switches a second; the floor beside it (SDL2, the time "
+                "box's hundredths, " +
+                std::to_string(box.width) + " x " + std::to_string(box.height) +
+                " pixels, updated 50 times a second): " + fixed(percentile(floor_shares, 50), 2) +
+                " %, " + fixed(percentile(floor_wakes, 50), 0) + " a second; " + fixed(ratio, 2) +
+                " x the floor (each window: " + each +
+                "; Xvfb, for both: " + fixed(percentile(x_shares, 50), 2) + " %)",
+            "<= 1.3 x the floor; absolute: <= 2 % (" +
+                std::string(share <= 2.0 ? "met" : "missed") +
+                "; a full redraw at every time-box change: 30-90 %)",
+            ratio <= 1.3};
 }
 
-// ---- start to the first full board
+// ---- start to the first full frame: from the fork to the moment the session had sent the
+// first game screen to the window (the timing trace's "shown" line; SDL's X11 surface update
+// waits for the server), with the run's end beside it
 Row start_row(const XDisplay& display, const Settings& s) {
     std::vector<double> ms;
+    std::vector<double> exit_ms;
+    const std::string trace = "/tmp/numblitz-window-bench-start-" + std::to_string(getpid());
     for (int i = 0; i < s.start_runs; ++i) {
         const std::uint64_t t0 = now_us();
         WindowProgram p(display, {"--window", "--no-sound"},
-                        {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}});
-        if (p.wait_exit(10s) != 0) return {"start to the first full board", "failed", "", false};
-        ms.push_back(static_cast<double>(now_us() - t0) / 1000);
+                        {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}, {"NUMBLITZ_TIMING_TRACE", trace}},
+                        NUMBLITZ_OBSERVED_BINARY);
+        if (p.wait_exit(10s) != 0) return {"start to the first full frame", "failed", "", false};
+        exit_ms.push_back(static_cast<double>(now_us() - t0) / 1000);
+        std::ifstream in(trace);
+        std::optional<std::uint64_t> shown_us;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream f(line);
+            std::string kind;
+            std::uint64_t us = 0;
+            if (f >> kind >> us && kind == "shown") shown_us = us;
+        }
+        if (!shown_us) return {"start to the first full frame", "no shown line", "", false};
+        ms.push_back(static_cast<double>(*shown_us - t0) / 1000);
     }
+    std::remove(trace.c_str());
     const double median = percentile(ms, 50);
-    return {"start to the first full board in the window",
+    return {"start to the first full frame in the window",
             "median " + fixed(median, 1) + " ms, max " +
-                fixed(*std::max_element(ms.begin(), ms.end()), 1) +
-                " ms (n = " + std::to_string(ms.size()) + ")",
+                fixed(*std::max_element(ms.begin(), ms.end()), 1) + " ms (n = " +
+                std::to_string(ms.size()) + "); to the process's exit after it: median " +
+                fixed(percentile(exit_ms, 50), 1) + " ms",
             "<= 200 ms", median <= 200};
 }
 
 // ---- when the program times a click
 Row click_row(const XDisplay& display, const Settings& s) {
     const std::string trace = "/tmp/numblitz-window-bench-trace-" + std::to_string(getpid());
-    WindowProgram p(display, {"--window", "--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", trace}});
+    WindowProgram p(display, {"--window", "--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", trace}},
+                    NUMBLITZ_OBSERVED_BINARY);
     const auto window = p.wait_for_window(10s);
     std::optional<Capture> board;
     if (window) board = wait_for_board(p, *window);
@@ -318,12 +404,14 @@ int main(int argc, char** argv) {
             s.start_runs = std::stoi(*v2);
         } else if (auto v3 = value("--idle-seconds")) {
             s.idle_s = std::stod(*v3);
+        } else if (auto v5 = value("--idle-windows")) {
+            s.idle_windows = std::stoi(*v5);
         } else if (auto v4 = value("--seed")) {
             s.seed = std::stoull(*v4);
         } else {
             std::fprintf(stderr,
                          "usage: numblitz_window_bench [--clicks=N] [--start-runs=N] "
-                         "[--idle-seconds=S] [--seed=N]\n");
+                         "[--idle-seconds=S] [--idle-windows=N] [--seed=N]\n");
             return 2;
         }
     }

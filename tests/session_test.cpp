@@ -352,12 +352,14 @@ TEST_F(Presses, PastedTextThenEscapeEndsTheGameAtOnce) {
     EXPECT_GE(h.polls(), 10'000U);
 }
 
-TEST_F(Presses, AnIdleTurnWaitsAtItsKeyChecksUntilTheNextHundredth) {
+TEST_F(Presses, AnIdleTurnWakesOnlyWhenTheTimeBoxCanChange) {
     type_at(1000, "\x1b");
     h.poll_step_us = 0;
     EXPECT_EQ(h.run(), 0);
-    // One pass a hundredth, not thousands.
-    EXPECT_LT(h.polls(), 2U * 100 + 20);
+    // One pass every other hundredth (two polls each: the mouse, the keyboard), when the box
+    // is more than a hundredth behind; not one a hundredth, nor thousands.
+    EXPECT_GE(h.polls(), 2U * 50);
+    EXPECT_LE(h.polls(), 2U * 50 + 10);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #                      the box, and the session presents the screen once for each
 #   instructions       all the process executed (it is single-threaded: the loop, the session,
 #                      the terminal host, ncurses, libc)
-# and prints instructions per poll and per time-box change, split into
+# and prints instructions per waiting second, per poll and per time-box change, split into
 #   presenter scan     ScreenPresenter::compose without doubled_row: finding the rows of the
 #                      PC's screen that changed
 #   presenter compose  doubled_row: the changed rows as terminal cells
@@ -30,9 +30,11 @@
 # Environment:
 #   POLL_SECONDS=10      length of the counted interval, in real time
 #   WARMUP_SECONDS=3     time between the game screen showing and the counted interval
-#   NUMBLITZ_POLL_WAIT   unset: polls wait for input until the clock's next hundredth, as in
-#                        play (about 100 polls and 50 time-box changes a second); off: they
-#                        never wait, and the figure per time-box change is the one to compare
+#   NUMBLITZ_POLL_WAIT   unset: polls wait for input as in play; set (off: they never wait, and
+#                        the figure per time-box change is the one to compare; hundredth: until
+#                        the clock's next hundredth at every key check), the benchmarks' build
+#                        BUILD_DIR/bench/numblitz_observed runs instead, the only one that
+#                        reads it
 #   KEEP_DIR=1           keep the callgrind files (the directory is printed)
 #
 # The figures per poll and per change repeat within a few per cent from run to run with waits;
@@ -44,6 +46,7 @@ program=$build/numblitz
 seconds=${POLL_SECONDS:-10}
 warmup=${WARMUP_SECONDS:-3}
 wait_knob=${NUMBLITZ_POLL_WAIT:-}
+[ -z "$wait_knob" ] || program=$build/bench/numblitz_observed
 
 for tool in valgrind callgrind_control tmux python3; do
     command -v "$tool" >/dev/null || { echo "poll_instructions: $tool is not installed" >&2; exit 1; }
@@ -166,13 +169,15 @@ if polls == 0 or changes == 0:
 
 print(f"counted interval      {seconds:g} s: {polls} polls, {changes} time-box changes, "
       f"{total} instructions")
+print(f"instructions per waiting second {total / seconds:10.0f} ({polls / seconds:.0f} polls a second)")
 print(f"instructions per poll {total / polls:10.0f}")
 print(f"  per time-box change {total / changes:10.0f}")
 print(f"VideoAdapter::cell calls per time-box change {cells / changes:.0f}")
 print()
-print(f"{'':20} {'per poll':>10} {'per change':>10} {'share':>7}")
+print(f"{'':20} {'per second':>10} {'per poll':>10} {'per change':>10} {'share':>7}")
 for label, cost in (("presenter scan", compose - rows), ("presenter compose", rows),
                     ("presenter hand-on", present - compose),
                     ("formatting", formatting), ("the rest", rest)):
-    print(f"{label:20} {cost / polls:10.0f} {cost / changes:10.0f} {100 * cost / total:6.1f} %")
+    print(f"{label:20} {cost / seconds:10.0f} {cost / polls:10.0f} {cost / changes:10.0f} "
+          f"{100 * cost / total:6.1f} %")
 EOF

@@ -3,7 +3,7 @@
 #
 #   tools/startup_instructions.sh [BUILD_DIR]   (BUILD_DIR defaults to build)
 #
-# What it does: runs BUILD_DIR/numblitz --no-sound with NUMBLITZ_END_AT_FIRST_SCREEN=1 (the
+# What it does: runs BUILD_DIR/bench/numblitz_observed (the game with the benchmarks' observer) --no-sound with NUMBLITZ_END_AT_FIRST_SCREEN=1 (the
 # session ends right after the first game screen is presented) under valgrind --tool=callgrind
 # in an 80 x 24 pseudo-terminal (a private tmux server; the environment emptied but for PATH,
 # LANG=C.UTF-8, TERM=${STARTUP_TERM:-xterm-256color} and COLORTERM=${STARTUP_COLORTERM:-}),
@@ -17,7 +17,7 @@
 set -eu
 
 build=${1:-build}
-program=$build/numblitz
+program=$build/bench/numblitz_observed
 term=${STARTUP_TERM:-xterm-256color}
 colorterm=${STARTUP_COLORTERM:-}
 

@@ -162,6 +162,7 @@ class Machine {
     VideoAdapter& video() { return video_; }
     const VideoAdapter& video() const { return video_; }
     Keyboard& keyboard() { return keyboard_; }
+    const Keyboard& keyboard() const { return keyboard_; }
     MouseDriver& mouse() { return mouse_; }
     const MouseDriver& mouse() const { return mouse_; }
     Speaker& speaker() { return speaker_; }

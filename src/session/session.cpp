@@ -1,7 +1,6 @@
 #include "session/session.hpp"
 
 #include <algorithm>
-#include <utility>
 
 namespace nb::host {
 
@@ -9,13 +8,23 @@ bool game_screen_showing(const pc::Machine& pc) {
     return !pc.host_screen_showing() && pc.video().columns() == 40;
 }
 
-Session::Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker, BenchKnobs knobs)
-    : frontend_(frontend),
-      clock_(clock),
-      speaker_(speaker),
-      knobs_(std::move(knobs)),
-      trace_(knobs_.trace_path),
-      machine_(*this) {}
+namespace {
+
+SessionObserver* installed_observer = nullptr;
+
+}  // namespace
+
+void install_session_observer(SessionObserver* observer) {
+    installed_observer = observer;
+}
+
+SessionObserver* installed_session_observer() {
+    return installed_observer;
+}
+
+Session::Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker,
+                 SessionObserver* observer)
+    : frontend_(frontend), clock_(clock), speaker_(speaker), observer_(observer), machine_(*this) {}
 
 void Session::finish() {
     hand_on_speaker();
@@ -33,7 +42,8 @@ pc::LocalTime Session::local_time() {
     const pc::LocalTime time = clock_.local_time_before(now - at);
     last_reading_us_ = at;
     last_taken_us_ = now;
-    if (trace_.on()) trace_.clock_read(at, time, machine_.keyboard().flushes());
+    generation_at_reading_ = machine_.video().generation();
+    if (observer_ != nullptr) observer_->clock_read(machine_, at, time);
     return time;
 }
 
@@ -51,6 +61,7 @@ void Session::hand_on_speaker() {
 void Session::present() {
     frontend_.present(machine_);
     for (unsigned bells = machine_.take_bells(); bells > 0; --bells) frontend_.ring_bell();
+    if (observer_ != nullptr) observer_->presented(machine_);
 }
 
 void Session::apply_mouse(const SessionInput& m, Looking looking) {
@@ -70,8 +81,7 @@ void Session::apply_mouse(const SessionInput& m, Looking looking) {
                     press_read_us_ =
                         press_read_us_ ? std::min(*press_read_us_, m.read_us) : m.read_us;
                 }
-                trace_.input_read(m.read_us);
-                trace_.press_decoded();
+                if (observer_ != nullptr) observer_->press_taken(m.read_us);
             }
             break;
         case SessionInput::Action::release:
@@ -81,6 +91,20 @@ void Session::apply_mouse(const SessionInput& m, Looking looking) {
         case SessionInput::Action::motion:
             break;
     }
+}
+
+std::uint64_t Session::next_change_us() {
+    constexpr std::uint64_t HUNDREDTH_US = 10'000;
+    const std::uint64_t now = clock_.now_us();
+    if (machine_.video().generation() != generation_at_reading_) {
+        // The pass wrote to the screen after its clock reading: while the program polls it
+        // writes nothing but the time box unless input came, from that reading, hundredth h. It
+        // rewrites the box only when it is more than a hundredth behind, so nothing changes
+        // before h + 2, unless that has begun by now.
+        const std::uint64_t second_next = clock_.next_hundredth_us(last_reading_us_) + HUNDREDTH_US;
+        if (now + HUNDREDTH_US < second_next) return second_next;
+    }
+    return clock_.next_hundredth_us(now);
 }
 
 void Session::apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys) {
@@ -132,9 +156,7 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
         frontend_.game_screen_shown();
     }
     present();
-    if (knobs_.end_at_first_screen && why == pc::SyncReason::poll && game_screen_showing(pc)) {
-        throw SessionEnd{0};
-    }
+    if (game_screen_first && observer_ != nullptr) observer_->game_screen_shown(pc);
     // The game's screen is out: the speaker gets ready now, for the first notes seconds later.
     // Not for the reports and the help nor the host's own screen: they play no notes (a
     // report's beep is the console's bell, the front end's). Nor for a program that stops there
@@ -147,17 +169,20 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
         case pc::SyncReason::poll:
             // Input is taken at key checks only, where a pass ends: a mouse read follows the
             // pass's clock reading, and a press taken there would be timed before it came. The
-            // wait lasts until the clock's next hundredth, when the time box can next change;
-            // input ends it at once, and the next pass reads the clock right after. A pass that
-            // has spent time in a delay (a buzz) or has keys to read does not wait at all; what
-            // it takes right after a delay came while the program was busy in it (a press there,
-            // at a tune's end, must not wait out the question for the next turn).
+            // wait lasts until the screen can next change; input ends it at once, and the next
+            // pass reads the clock right after. A pass that has spent time in a delay (a buzz)
+            // or has keys to read does not wait at all; what it takes right after a delay came
+            // while the program was busy in it (a press there, at a tune's end, must not wait
+            // out the question for the next turn).
             if (pc.poll_source() == pc::Machine::PollSource::keyboard) {
-                if (!knobs_.poll_wait || delayed_since_key_check_ || !pc.keyboard().empty()) {
+                std::uint64_t until = 0;
+                if (!delayed_since_key_check_ && pc.keyboard().empty()) until = next_change_us();
+                if (observer_ != nullptr) until = observer_->key_check_wait(clock_, until);
+                if (until == 0) {
                     take_waiting_input(delayed_since_key_check_ ? Looking::busy : Looking::polling,
                                        false);
                 } else {
-                    wait_for_input(clock_.next_hundredth_us(), Looking::polling);
+                    wait_for_input(until, Looking::polling);
                 }
                 delayed_since_key_check_ = false;
             }
@@ -176,8 +201,9 @@ void Session::sync(pc::Machine& pc, pc::SyncReason why, std::uint64_t deadline_u
             break;
     }
     pc.mouse().set_buttons(static_cast<std::uint16_t>(held_ | latched_));
-    if (why == pc::SyncReason::poll && pc.poll_source() == pc::Machine::PollSource::mouse) {
-        trace_.mouse_read();
+    if (observer_ != nullptr && why == pc::SyncReason::poll &&
+        pc.poll_source() == pc::Machine::PollSource::mouse) {
+        observer_->mouse_read(pc);
     }
 }
 

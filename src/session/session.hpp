@@ -13,13 +13,14 @@
 //   player's time;
 // - what a keyboard flush discards: the keys still on their way from the front end go too, a
 //   lone Escape it holds for its timeout included;
-// - how long each kind of hand-over may wait: a key check waits for input until the clock's next
-//   hundredth (when the time box can next change), except right after a delay or while keys wait
-//   in the PC's buffer, so passes follow each other with no wait of their own;
+// - how long each kind of hand-over may wait: a key check waits for input until the screen can
+//   next change (the clock's next hundredth; after a pass that rewrote the time box, the one
+//   after), except right after a delay or while keys wait in the PC's buffer, so passes follow
+//   each other with no wait of their own;
 // - the speaker's changes handed on to a SpeakerOutput at every hand-over, and its prepare()
 //   once, right after the game's screen (the 40-column mode) is first presented, so a sound
 //   device opens while the player looks at it;
-// - the benchmarks' knobs and timing trace, off in play.
+// - its moments told to an observer (session_observer.hpp), when one watches: none in play.
 //
 // A front end does only its own world's work: wait for input, turn it into PC keys and mouse
 // cells, show the screen, ring the bell, report signals and window events.
@@ -31,9 +32,8 @@
 #include <vector>
 
 #include "pc/machine.hpp"
-#include "session/bench_knobs.hpp"
+#include "session/session_observer.hpp"
 #include "session/speaker_output.hpp"
-#include "session/timing_trace.hpp"
 
 namespace nb::host {
 
@@ -87,8 +87,9 @@ class SessionClock {
     virtual std::uint64_t now_us() = 0;  // monotonic
     // The local date and time back_us ago (0: now).
     virtual pc::LocalTime local_time_before(std::uint64_t back_us) = 0;
-    // The monotonic time at which the time of day next moves on by a hundredth.
-    virtual std::uint64_t next_hundredth_us() = 0;
+    // The monotonic time at which the time of day next moves on by a hundredth after the
+    // monotonic time after_us.
+    virtual std::uint64_t next_hundredth_us(std::uint64_t after_us) = 0;
 };
 
 class Frontend {
@@ -122,9 +123,9 @@ bool game_screen_showing(const pc::Machine& pc);
 
 class Session : public pc::Host {
   public:
-    // speaker may be null (no sound, no recording).
+    // speaker may be null (no sound, no recording), and observer (none watches).
     Session(Frontend& frontend, SessionClock& clock, SpeakerOutput* speaker,
-            BenchKnobs knobs = bench_knobs_from_environment());
+            SessionObserver* observer = installed_session_observer());
 
     pc::Machine& pc() { return machine_; }
     const pc::Machine& pc() const { return machine_; }
@@ -151,12 +152,12 @@ class Session : public pc::Host {
     void take_waiting_input(Looking looking, bool discard_keys);
     void apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys);
     void apply_mouse(const SessionInput& m, Looking looking);
+    std::uint64_t next_change_us();
 
     Frontend& frontend_;
     SessionClock& clock_;
     SpeakerOutput* speaker_;
-    BenchKnobs knobs_;
-    TimingTrace trace_;
+    SessionObserver* observer_;
     pc::Machine machine_;
     std::vector<SessionInput> input_;
     std::uint64_t flushes_seen_ = 0;
@@ -173,6 +174,8 @@ class Session : public pc::Host {
     std::optional<std::uint64_t> press_read_us_;
     std::uint64_t last_reading_us_ = 0;
     std::uint64_t last_taken_us_ = 0;
+    // The adapter's count of changes when the program last read the time of day.
+    std::uint64_t generation_at_reading_ = 0;
 };
 
 }  // namespace nb::host

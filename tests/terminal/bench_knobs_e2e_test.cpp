@@ -1,16 +1,22 @@
-// The benchmarks' knobs on the binary: the timing trace agrees with the best time the game
-// shows, and the session can end at the first game screen.
+// The benchmarks' build of the game (numblitz_observed: the game with the session's observer of
+// bench/timing_trace.hpp) on the real clock: the timing trace agrees with the best time the game
+// shows, the time box shows the same hundredths as when the session woke at every hundredth,
+// and the session can end at the first game screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
+#include "session/real_clock.hpp"
 
 namespace nb::test {
 namespace {
@@ -25,13 +31,13 @@ int hundredths_of_day(const std::string& text) {
     return static_cast<int>(((h * 60 + m) * 60 + s) * 100 + cs);
 }
 
-TEST(BenchKnobs, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
+TEST(ObservedGame, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     char name[] = "/tmp/numblitz-trace-XXXXXX";
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
     PtyTerminal t(80, 24);
-    t.start({"--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", name}});
+    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"}, {{"NUMBLITZ_TIMING_TRACE", name}});
     int cell = 0;
     ASSERT_TRUE(t.wait_for([&] {
         const int target = number_or(pc_text(t, 30, 6, 9), -1);
@@ -58,11 +64,13 @@ TEST(BenchKnobs, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     int press_cs = -1;
     std::uint64_t read_us = 0;
     std::stringstream all;
-    while (in >> kind >> clock_us >> clock) {
-        all << kind << " " << clock_us << " " << clock << "\n";
+    for (std::string line; std::getline(in, line);) {
+        all << line << "\n";
+        std::istringstream fields(line);
+        fields >> kind >> clock_us >> clock;
         if (kind == "flush" && press_cs < 0) start_cs = hundredths_of_day(clock);
         if (kind == "press") {
-            in >> read_us;
+            fields >> read_us;
             if (press_cs < 0) press_cs = hundredths_of_day(clock);
             EXPECT_LE(read_us, clock_us) << "the press came before the reading that timed it";
         }
@@ -76,9 +84,115 @@ TEST(BenchKnobs, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     EXPECT_EQ(best.substr(0, best.find(' ')), expected) << all.str();
 }
 
-TEST(BenchKnobs, TheSessionCanEndAtTheFirstGameScreen) {
+// A pass of the trace (its wait line) or a presentation of the time box (its box line).
+struct Moment {
+    bool box = false;
+    std::uint64_t clock_us = 0;  // the clock reading of the pass, or the one the box came from
+    int cs = 0;                  // its hundredth of the day
+    std::uint64_t until_us = 0;  // a pass's wait
+    std::string text;            // what the box showed
+};
+
+// The first turn of the observed game left waiting for 1.5 s, then Escape: its start and its
+// passes and box changes in order. `wait`: NUMBLITZ_POLL_WAIT, empty for play's rule.
+std::vector<Moment> waiting_turn(const std::string& wait, int& start_cs, std::string& all) {
+    char name[] = "/tmp/numblitz-trace-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    std::map<std::string, std::string> env = {{"NUMBLITZ_TIMING_TRACE", name}};
+    if (!wait.empty()) env["NUMBLITZ_POLL_WAIT"] = wait;
     PtyTerminal t(80, 24);
-    t.start({"--no-sound"}, {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}});
+    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"}, env);
+    t.wait_for([&] { return shown_target(t).has_value(); });
+    t.wait_for([] { return false; }, std::chrono::milliseconds(1500));
+    // What the session does once input comes is not the waiting turn's.
+    const std::uint64_t input_us = host::monotonic_us();
+    t.send("\x1b");
+    t.wait_exit();
+    std::ifstream in(name);
+    std::vector<Moment> moments;
+    start_cs = -1;
+    for (std::string line; std::getline(in, line);) {
+        all += line + "\n";
+        std::istringstream fields(line);
+        std::string kind;
+        std::string clock;
+        Moment m;
+        fields >> kind >> m.clock_us >> clock;
+        if (m.clock_us >= input_us) break;
+        m.cs = hundredths_of_day(clock);
+        if (kind == "flush") {
+            start_cs = m.cs;  // the last one before the turn's passes: the turn's start
+            moments.clear();
+        } else if (kind == "wait") {
+            fields >> m.until_us;
+            moments.push_back(m);
+        } else if (kind == "box") {
+            m.box = true;
+            fields >> m.text;
+            moments.push_back(m);
+        }
+    }
+    unlink(name);
+    return moments;
+}
+
+// Played, and waking at every hundredth as the session did before it woke only when the time
+// box can change: the box shows the time of each other hundredth from the turn's start, as long
+// as each pass comes in the hundredth it waited for (the trace shows the one that does not: the
+// process was late). Played, one pass comes for each change; before, two.
+TEST(ObservedGame, TheTimeBoxShowsTheSameHundredthsAsWhenTheSessionWokeEveryHundredth) {
+    for (const auto& [wait, passes_per_change] :
+         {std::pair<std::string, int>{"", 1}, std::pair<std::string, int>{"hundredth", 2}}) {
+        int start_cs = -1;
+        std::string all;
+        const std::vector<Moment> moments = waiting_turn(wait, start_cs, all);
+        ASSERT_GE(start_cs, 0) << all;
+        int boxes = 0;
+        int on_time = 0;
+        const Moment* last_box = nullptr;
+        const Moment* last_pass = nullptr;
+        int passes = 0;
+        bool late = false;
+        for (const Moment& m : moments) {
+            if (!m.box) {
+                // A pass that read the clock a hundredth or more after the moment its wait was
+                // for (the wait's end is a µs or two past that hundredth's start) came late.
+                if (last_pass != nullptr && last_pass->until_us != 0 &&
+                    m.clock_us + 2 >= last_pass->until_us + 10'000) {
+                    late = true;
+                }
+                last_pass = &m;
+                ++passes;
+                continue;
+            }
+            ++boxes;
+            char shown[16];
+            std::snprintf(shown, sizeof shown, "%d.%02d", (m.cs - start_cs) / 100,
+                          (m.cs - start_cs) % 100);
+            EXPECT_EQ(m.text, shown) << wait << "\n" << all;
+            const int previous_cs = last_box != nullptr ? last_box->cs : start_cs;
+            if (!late) {
+                ++on_time;
+                EXPECT_EQ(m.cs - previous_cs, 2) << wait << " at " << m.clock_us << "\n" << all;
+                if (last_box != nullptr) {
+                    EXPECT_EQ(passes, passes_per_change) << wait << " at " << m.clock_us << "\n"
+                                                         << all;
+                }
+            }
+            last_box = &m;
+            passes = 0;
+            late = false;
+        }
+        EXPECT_GE(boxes, 60) << wait << "\n" << all;
+        EXPECT_GE(on_time, 20) << wait << "\n" << all;
+    }
+}
+
+TEST(ObservedGame, TheSessionCanEndAtTheFirstGameScreen) {
+    PtyTerminal t(80, 24);
+    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"},
+                    {{"NUMBLITZ_END_AT_FIRST_SCREEN", "1"}});
     EXPECT_EQ(t.wait_exit(std::chrono::seconds(10)), 0) << t.screen_text();
     EXPECT_FALSE(t.alternate_screen());
     EXPECT_EQ(t.mouse_mode(), 0);

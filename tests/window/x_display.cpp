@@ -203,7 +203,8 @@ Capture Capture::part(const Geometry& g) const {
 }
 
 WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env)
+                             const std::map<std::string, std::string>& env,
+                             const std::string& program)
     : display_(display) {
     char dir_template[] = "/tmp/numblitz-window-XXXXXX";
     const char* dir = mkdtemp(dir_template);
@@ -227,10 +228,10 @@ WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::str
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", sound_path_.c_str(), 1);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<std::string> argv{NUMBLITZ_BINARY};
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> a = c_argv(argv);
-        execv(NUMBLITZ_BINARY, a.data());
+        execv(program.c_str(), a.data());
         _exit(127);
     }
 }

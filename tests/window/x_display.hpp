@@ -81,8 +81,10 @@ class XDisplay {
 // output and error into files.
 class WindowProgram {
   public:
+    // The game (or another program at `program`) on the display.
     WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env = {});
+                  const std::map<std::string, std::string>& env = {},
+                  const std::string& program = NUMBLITZ_BINARY);
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;

@@ -35,7 +35,7 @@ void civil_from_days(std::int64_t z, std::uint16_t& year, std::uint16_t& month,
 
 }  // namespace
 
-ScriptHost::ScriptHost() : session_(*this, *this, this, BenchKnobs{}) {}
+ScriptHost::ScriptHost(SessionObserver* observer) : session_(*this, *this, this, observer) {}
 
 void ScriptHost::set_time_of_day(int hour, int minute, int second, int hundredths) {
     // Keeps the fake clock's reading and moves the base so that now reads as given.
@@ -90,9 +90,9 @@ void ScriptHost::set_start_screen(std::uint8_t mode, const std::vector<Text>& ro
     video.set_cursor(cursor_column, cursor_row);
 }
 
-std::uint64_t ScriptHost::next_hundredth_us() {
+std::uint64_t ScriptHost::next_hundredth_us(std::uint64_t after_us) {
     // The fake time of day moves on a hundredth every 10 ms from the clock's zero.
-    return (now_us_ / 10'000 + 1) * 10'000;
+    return (after_us / 10'000 + 1) * 10'000;
 }
 
 void ScriptHost::type(const Text& codes) {

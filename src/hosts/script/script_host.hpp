@@ -34,7 +34,8 @@ struct ScriptExhausted : std::runtime_error {
 
 class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
   public:
-    ScriptHost();
+    // observer: what watches the session's moments (session_observer.hpp); none by default.
+    explicit ScriptHost(SessionObserver* observer = nullptr);
 
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
@@ -100,7 +101,7 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     // SessionClock
     std::uint64_t now_us() override { return now_us_; }
     pc::LocalTime local_time_before(std::uint64_t back_us) override;
-    std::uint64_t next_hundredth_us() override;
+    std::uint64_t next_hundredth_us(std::uint64_t after_us) override;
 
     // Frontend
     void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;

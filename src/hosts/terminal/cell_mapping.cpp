@@ -209,9 +209,9 @@ struct Run {
     int length = 0;
 };
 
-// The text runs of a row, left to right.
-std::vector<Run> text_runs(const pc::VideoAdapter& video, int row) {
-    std::vector<Run> runs;
+// Calls f(run) for each text run of a row, left to right, until it gives false.
+template <typename F>
+void for_each_text_run(const pc::VideoAdapter& video, int row, F f) {
     const int columns = video.columns();
     for (int c = 0; c < columns;) {
         const pc::Cell start = video.cell(c, row);
@@ -229,10 +229,9 @@ std::vector<Run> text_runs(const pc::VideoAdapter& video, int row) {
                 break;
             }
         }
-        runs.push_back({c, end - c});
+        if (!f(Run{c, end - c})) return;
         c = end;
     }
-    return runs;
 }
 
 // The terminal column, from the row's left edge, of a run's first character: where the PC
@@ -316,32 +315,39 @@ bool is_line_glyph(std::uint8_t code) {
     return is_line(code);
 }
 
-std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row) {
-    std::vector<char32_t> out(static_cast<std::size_t>(video.columns() * 2), U' ');
+void doubled_row(const pc::VideoAdapter& video, int row, std::span<char32_t> out) {
+    std::fill(out.begin(), out.end(), U' ');
     for (int c = 0; c < video.columns(); ++c) {
         if (!is_text(video.cell(c, row).ch)) {
             doubled_cell(video, c, row, &out[static_cast<std::size_t>(c * 2)]);
         }
     }
-    for (const Run& run : text_runs(video, row)) {
+    for_each_text_run(video, row, [&](const Run& run) {
         const int start = run_start(run);
         for (int i = 0; i < run.length; ++i) {
             const std::uint8_t code = video.cell(run.first + i, row).ch;
             out[static_cast<std::size_t>(start + i)] =
                 is_blank(code) ? U' ' : cp437_to_unicode(code);
         }
-    }
+        return true;
+    });
+}
+
+std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row) {
+    std::vector<char32_t> out(static_cast<std::size_t>(video.columns() * 2));
+    doubled_row(video, row, out);
     return out;
 }
 
 int doubled_column(const pc::VideoAdapter& video, int row, int column) {
     if (row < 0 || row >= video.rows()) return column * 2;
-    for (const Run& run : text_runs(video, row)) {
-        if (column >= run.first && column <= run.first + run.length) {
-            return run_start(run) + (column - run.first);
-        }
-    }
-    return column * 2;
+    int at = column * 2;
+    for_each_text_run(video, row, [&](const Run& run) {
+        if (column < run.first || column > run.first + run.length) return true;
+        at = run_start(run) + (column - run.first);
+        return false;
+    });
+    return at;
 }
 
 std::vector<std::string> size_notice(int columns, int rows, int pc_columns, int pc_rows) {

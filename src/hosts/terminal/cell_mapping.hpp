@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,8 @@ char32_t single_glyph(std::uint8_t code);
 //   above or below, so a frame sits tight and symmetrical around its interior, half a column
 //   from it on either side, as on the PC's screen.
 // - Blocks that fill the cell fill both halves; the half blocks "▌" and "▐" fill one half.
-// The result has 2 x columns characters.
+// The result has 2 x columns characters; the first form writes them into `out`, that many.
+void doubled_row(const pc::VideoAdapter& video, int row, std::span<char32_t> out);
 std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row);
 // Whether a code is a line glyph: the only cells whose doubled form depends on other rows.
 bool is_line_glyph(std::uint8_t code);

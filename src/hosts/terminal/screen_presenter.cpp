@@ -120,9 +120,10 @@ void ScreenPresenter::compose(const pc::VideoAdapter& video) {
             }
             continue;
         }
-        const std::vector<char32_t> glyphs = doubled_row(video, r);
+        doubled_glyphs_.resize(static_cast<std::size_t>(width_));
+        doubled_row(video, r, doubled_glyphs_);
         for (int x = 0; x < width_; ++x) {
-            row[x] = {glyphs[static_cast<std::size_t>(x)], cells[x / 2 * 2 + 1]};
+            row[x] = {doubled_glyphs_[static_cast<std::size_t>(x)], cells[x / 2 * 2 + 1]};
         }
     }
 }
@@ -141,7 +142,10 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
     const bool afresh =
         dirty_ || moved || video.blink() != shown_blink_ || shown_.size() != picture_.size();
     dirty_ = false;
-    std::string out;
+    // The bytes of this presentation, in a buffer kept from one to the next: a pass that changes
+    // the time box allocates nothing.
+    std::string& out = out_;
+    out.clear();
     if (layout_.fits) {
         compose(video);
         const int row = video.cursor_row();

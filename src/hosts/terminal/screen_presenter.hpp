@@ -93,6 +93,10 @@ class ScreenPresenter {
     // Rows of the picture composed again by the last compose: the only ones that can differ
     // from what was shown, unless all of it is drawn afresh.
     std::vector<bool> recomposed_;
+    // Kept from one presentation to the next, so that one allocates nothing: the bytes it
+    // writes, and a row of the 40-column mode drawn two columns to a cell.
+    std::string out_;
+    std::vector<char32_t> doubled_glyphs_;
     std::vector<PictureCell> shown_;  // the picture as last written
     bool shown_blink_ = false;
     // The terminal as the presenter last left it.
