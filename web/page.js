@@ -15,12 +15,13 @@ var nbPage = (function () {
   let wake = null;
 
   // A zero wait is a message to the page's own channel: a task of its own, so input and drawing
-  // get their turn first, but without the 4 ms floor browsers put on chained timers. A timer
-  // that ran out hands over the same way, so that the program, resumed outside any timer,
-  // starts its next timer unclamped.
+  // get their turn first, but without the 4 ms floor browsers put on chained timers.
   const channel = new MessageChannel();
   const turns = [];
-  channel.port1.onmessage = () => turns.shift()();
+  channel.port1.onmessage = () => {
+    ++page.counts.handOvers;
+    turns.shift()();
+  };
   function nextTask(fn) {
     turns.push(fn);
     channel.port2.postMessage(null);
@@ -29,9 +30,16 @@ var nbPage = (function () {
   const page = {
     // How zero waits and timers hand back to the program; other values serve web/measure only.
     zeroWaitBy: 'message',  // or 'timeout': setTimeout(0)
-    timerHandsOver: true,   // false: resume inside the timer's own task
+    timerHandsOver: false,  // true: a timer that ran out hands over by a message
+    // The page's tasks for the program since it started, for web/measure: timers that ran out,
+    // messages to the channel, animation frames that drew.
+    counts: { timers: 0, handOvers: 0, frames: 0 },
 
     // Settles with 1 when input is waiting, 0 when the time ran out. timeoutMs < 0: no timer.
+    // A timer runs out no earlier than asked (browsers take whole ms and would cut the rest),
+    // so a wait until a moment takes one timer, not a second one for what was cut. The program
+    // goes on inside the timer's own task: the timers it sets from there are chained, and a
+    // browser makes a chained one of under 4 ms last 4, which no wait of the game minds.
     wait(timeoutMs) {
       return new Promise((resolve) => {
         let timer = null;
@@ -48,9 +56,10 @@ var nbPage = (function () {
         } else if (timeoutMs > 0) {
           timer = setTimeout(() => {
             timer = null;
+            ++page.counts.timers;
             if (page.timerHandsOver) nextTask(settle);
             else settle();
-          }, timeoutMs);
+          }, Math.ceil(timeoutMs));
         }
       });
     },
@@ -117,6 +126,7 @@ var nbPage = (function () {
   const draw = () => {
     frameRequested = false;
     if (pixels === 0) return;
+    ++page.counts.frames;
     const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4),
                                 WIDTH, HEIGHT);
     for (const r of pending) context.putImageData(image, 0, 0, r[0], r[1], r[2], r[3]);
