@@ -170,6 +170,8 @@ void WebHost::draw_picture(const pc::Machine& pc) {
 }
 
 void WebHost::present(pc::Machine& pc) {
+    // The host's own screen shows on the canvas like any other, in the PC's font and colours;
+    // its text goes to the page's console area as well, for readers of text.
     const pc::VideoAdapter& video = pc.video();
     if (pc.host_screen_showing()) {
         if (!console_shown_ || video.generation() != shown_generation_) {
@@ -177,10 +179,10 @@ void WebHost::present(pc::Machine& pc) {
             shown_generation_ = video.generation();
         }
         console_shown_ = true;
-        picture_shown_ = false;
-        return;
+    } else if (console_shown_) {
+        show_console_text("");
+        console_shown_ = false;
     }
-    console_shown_ = false;
     draw_picture(pc);
     if (mark_board_) {
         mark_first_board();
