@@ -412,6 +412,24 @@ var nbPage = (function () {
   });
   typed.addEventListener('compositionend', typedAfresh);
 
+  // ---- installed and offline: the worker keeps the page's files (web/sw.js).
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    page.offlineReady = navigator.serviceWorker.register('sw.js').then((registration) => {
+      registration.addEventListener('updatefound', () => {
+        const coming = registration.installing;
+        coming.addEventListener('statechange', () => {
+          if (coming.state === 'activated' && hadWorker && !ended) {
+            status.textContent = 'A new version is ready: New run starts it.';
+          }
+        });
+      });
+      return navigator.serviceWorker.ready.then(() => true);
+    }, () => false);
+  } else {
+    page.offlineReady = Promise.resolve(false);
+  }
+
   // Opened as a file, the browser will not let the page read its own program.
   if (location.protocol === 'file:') {
     status.textContent = 'This page must be served over HTTP to run (browsers do not let a page ' +
