@@ -11,7 +11,7 @@ var nbPage = (function () {
   // the event's timeStamp.
   const KIND = { key: 0, pointerMove: 1, pointerDown: 2, pointerUp: 3, breakKey: 4 };
   const events = [];
-  // Settles the program's pending wait; null while the program runs.
+  // Ends the program's pending wait; null while the program runs.
   let wake = null;
 
   // A zero wait is a message to the page's own channel: a task of its own, so input and drawing
@@ -35,38 +35,37 @@ var nbPage = (function () {
     // messages to the channel, animation frames that drew.
     counts: { timers: 0, handOvers: 0, frames: 0 },
 
-    // Settles with 1 when input is waiting, 0 when the time ran out. timeoutMs < 0: no timer.
-    // A timer runs out no earlier than asked (browsers take whole ms and would cut the rest),
-    // so a wait until a moment takes one timer, not a second one for what was cut. The program
-    // goes on inside the timer's own task: the timers it sets from there are chained, and a
-    // browser makes a chained one of under 4 ms last 4, which no wait of the game minds.
-    wait(timeoutMs) {
-      return new Promise((resolve) => {
-        let timer = null;
-        const settle = () => {
-          if (wake !== settle) return;
-          wake = null;
-          if (timer !== null) clearTimeout(timer);
-          resolve(events.length > 0 ? 1 : 0);
-        };
-        wake = settle;
-        if (timeoutMs === 0) {
-          if (page.zeroWaitBy === 'timeout') timer = setTimeout(settle, 0);
-          else nextTask(settle);
-        } else if (timeoutMs > 0) {
-          timer = setTimeout(() => {
-            timer = null;
-            ++page.counts.timers;
-            if (page.timerHandsOver) nextTask(settle);
-            else settle();
-          }, Math.ceil(timeoutMs));
-        }
-      });
+    // Calls done(1) when input is waiting, done(0) when the time ran out; timeoutMs < 0: no
+    // timer. A timer runs out no earlier than asked (browsers take whole ms and would cut the
+    // rest), so a wait until a moment takes one timer, not a second one for what was cut. The
+    // program goes on inside the timer's own task: the timers it sets from there are chained,
+    // and a browser makes a chained one of under 4 ms last 4, which no wait of the game minds.
+    // Input wakes it once the handler that took the input is done.
+    wait(timeoutMs, done) {
+      let timer = null;
+      const settle = () => {
+        if (wake !== settle) return;
+        wake = null;
+        if (timer !== null) clearTimeout(timer);
+        done(events.length > 0 ? 1 : 0);
+      };
+      wake = settle;
+      if (timeoutMs === 0) {
+        if (page.zeroWaitBy === 'timeout') timer = setTimeout(settle, 0);
+        else nextTask(settle);
+      } else if (timeoutMs > 0) {
+        timer = setTimeout(() => {
+          timer = null;
+          ++page.counts.timers;
+          if (page.timerHandsOver) nextTask(settle);
+          else settle();
+        }, Math.ceil(timeoutMs));
+      }
     },
 
     push(kind, fields, timeStamp) {
       events.push([kind].concat(fields, [timeStamp]));
-      if (wake !== null) wake();
+      if (wake !== null) queueMicrotask(wake);
     },
     hasInput() {
       return events.length > 0;
