@@ -7,14 +7,16 @@
 //   first board     from the start of the navigation (performance.timeOrigin) to the moment the
 //                   first full game board is on the canvas (nbPage.firstBoardMs), median of N
 //                   loads, each in a fresh page
-//   CPU, turn waits the CPU time of all of Chromium's processes and threads (the sum of
+//   CPU, turn waits the CPU time of all of Chromium's threads (each one's
 //                   /proc/PID/task/TID/schedstat, in ns) over S seconds of wall time while a turn
-//                   waits for a click, the time box running, against a bare page that draws the
-//                   same frames at the same size (web/frame_reference.html), each measured N
-//                   times in turn with the other (their medians compared); then once after a
-//                   first click has started the page's audio and it has come to rest in the
-//                   silence after the buzz. Beside it the page's tasks for the program a second
-//                   (timers that ran out, message hand-overs, animation frames that drew)
+//                   waits for a click, the time box running, from 3 s after the board showed
+//                   (the browser compiles the program's busy parts anew in the first seconds),
+//                   against a bare page that draws the same frames at the same size
+//                   (web/frame_reference.html), each measured N times in turn with the other
+//                   (their medians compared); then once after a first click has started the
+//                   page's audio and it has come to rest in the silence after the buzz. Beside
+//                   it the page's tasks for the program a second (timers that ran out, message
+//                   hand-overs, animation frames that drew)
 //   click error     N clicks made through the browser's input (DevTools Input.dispatchMouseEvent)
 //                   on cells that are not the target, 20-120 ms after the last buzz ended: for
 //                   each, the time the program's clock reading gave for the click (the page's
@@ -32,7 +34,7 @@ const options = Object.fromEntries(process.argv.slice(2).map((a) => a.replace(/^
 const LOADS = Number(options.loads || 15);
 const CLICKS = Number(options.clicks || 200);
 const IDLE_SECONDS = Number(options['idle-seconds'] || 8);
-const ROUNDS = Number(options.rounds || 3);
+const ROUNDS = Number(options.rounds || 5);
 const SITE = options.site || fileURLToPath(new URL('../build-web', import.meta.url));
 const VIEWPORT = { width: 1366, height: 657, deviceScaleFactor: 1, mobile: false };
 // The CPU of a waiting turn may take this many times the bare page's.
@@ -61,8 +63,8 @@ async function transferSize() {
          '<= 80 KB', total <= 80 * 1024);
 }
 
-// Every process under Chromium's, and the CPU time (ns) of all their threads.
-async function chromiumCpuNs(rootPid) {
+// Every thread of every process under Chromium's, and the CPU time (ns) each has used.
+async function chromiumThreadNs(rootPid) {
   const children = new Map();
   for (const entry of await readdir('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -75,27 +77,31 @@ async function chromiumCpuNs(rootPid) {
       // gone meanwhile
     }
   }
-  let ns = 0;
+  const threads = new Map();
   const pending = [rootPid];
   while (pending.length > 0) {
     const pid = pending.pop();
     pending.push(...(children.get(pid) || []));
     try {
       for (const tid of await readdir(`/proc/${pid}/task`)) {
-        ns += Number((await readFile(`/proc/${pid}/task/${tid}/schedstat`, 'utf8')).split(' ')[0]);
+        threads.set(tid, Number((await readFile(`/proc/${pid}/task/${tid}/schedstat`, 'utf8'))
+          .split(' ')[0]));
       }
     } catch {
       // gone meanwhile
     }
   }
-  return ns;
+  return threads;
 }
 
+// The CPU Chromium used over the next S seconds, as a share of one core: what each thread used
+// meanwhile, so a process that ends (a closed page's) takes nothing away.
 async function cpuShare(browser) {
-  const start = await chromiumCpuNs(browser.pid);
+  const start = await chromiumThreadNs(browser.pid);
   const t0 = process.hrtime.bigint();
   await sleep(IDLE_SECONDS * 1000);
-  const used = (await chromiumCpuNs(browser.pid)) - start;
+  let used = 0;
+  for (const [tid, ns] of await chromiumThreadNs(browser.pid)) used += ns - (start.get(tid) || 0);
   return used / Number(process.hrtime.bigint() - t0);
 }
 
@@ -161,10 +167,13 @@ async function referenceCpu(browser, origin, size) {
   return share;
 }
 
+// A turn waiting for its click, measured once the browser has compiled the program's busy parts
+// anew (the first seconds of a page).
+const WARM_UP_SECONDS = 3;
 async function waitingTurn(browser, origin) {
   const page = await open(browser, `${origin}/`);
   await page.waitFor(BOARD_SHOWN);
-  await sleep(500);
+  await sleep(WARM_UP_SECONDS * 1000);
   return page;
 }
 
