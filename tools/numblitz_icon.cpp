@@ -1,7 +1,9 @@
 // Draws the game's icon from the real game screen: the board, cut square as the monitor shows
-// it (4:3) and scaled to 256 x 256. On request also the whole screen, 720 x 540.
-//   numblitz_icon [--icon FILE] [--screen FILE]
+// it (4:3) and scaled to 256 x 256 (or --size pixels square: the page's icons). On request also
+// the whole screen, 720 x 540.
+//   numblitz_icon [--icon FILE] [--size PIXELS] [--screen FILE]
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,10 @@
 namespace {
 
 constexpr int ICON_SIZE = 256;
+constexpr int LARGEST_ICON_SIZE = 4096;
 
 int usage() {
-    std::fprintf(stderr, "usage: numblitz_icon [--icon FILE] [--screen FILE]\n");
+    std::fprintf(stderr, "usage: numblitz_icon [--icon FILE] [--size PIXELS] [--screen FILE]\n");
     return 2;
 }
 
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
     using namespace nb;
     std::string icon_path;
     std::string screen_path;
+    int icon_size = ICON_SIZE;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return usage();
@@ -31,6 +35,15 @@ int main(int argc, char** argv) {
             icon_path = args[++i];
         } else if (args[i] == "--screen") {
             screen_path = args[++i];
+        } else if (args[i] == "--size") {
+            char* end = nullptr;
+            const long size = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || size < 16 || size > LARGEST_ICON_SIZE) {
+                std::fprintf(stderr, "numblitz_icon: --size takes 16 to %d pixels\n",
+                             LARGEST_ICON_SIZE);
+                return 2;
+            }
+            icon_size = static_cast<int>(size);
         } else {
             return usage();
         }
@@ -49,7 +62,7 @@ int main(int argc, char** argv) {
         int height;
     };
     const Output outputs[] = {
-        {icon_path, tools::board_area(), ICON_SIZE, ICON_SIZE},
+        {icon_path, tools::board_area(), icon_size, icon_size},
         {screen_path,
          {0, 0, host::PICTURE_WIDTH, host::PICTURE_HEIGHT},
          host::NOMINAL_WIDTH,

@@ -13,7 +13,8 @@ import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.json': 'application/json', '.png': 'image/png' };
 
 // Serves the files of dir on a free port of 127.0.0.1, and each path of `extra` from the file it
 // names; resolves to { origin, close() }.

@@ -1,17 +1,22 @@
 // The page's figures, measured in headless Chromium on build-web/ served from 127.0.0.1:
-//   node web/measure.mjs [--loads=N] [--clicks=N] [--idle-seconds=S]
-// prints one line a figure and exits with 1 if any misses its goal:
-//   transfer size   every file of build-web/ (HTML, JavaScript, wasm with the font in it),
-//                   each gzipped at level 9, summed
+//   node web/measure.mjs [--site=DIR] [--loads=N] [--clicks=N] [--idle-seconds=S] [--rounds=N]
+// prints one line a figure and exits with 1 if any misses its goal. Every page is shown in a
+// 1366 x 657 viewport (a laptop's browser window).
+//   transfer size   every file of the site (HTML, JavaScript, wasm with the font in it, the
+//                   manifest, the worker, the icons), each gzipped at level 9, summed
 //   first board     from the start of the navigation (performance.timeOrigin) to the moment the
 //                   first full game board is on the canvas (nbPage.firstBoardMs), median of N
 //                   loads, each in a fresh page
-//   CPU, turn waits the CPU time of all of Chromium's processes and threads (the sum of
+//   CPU, turn waits the CPU time of all of Chromium's threads (each one's
 //                   /proc/PID/task/TID/schedstat, in ns) over S seconds of wall time while a turn
-//                   waits for a click, the time box running; once before the page may make any
-//                   sound, once after a first click has started its audio and it has come to
-//                   rest in the silence after the buzz; beside a reference page that does only the
-//                   waits and frames a running time box needs (web/frame_reference.html)
+//                   waits for a click, the time box running, from 3 s after the board showed
+//                   (the browser compiles the program's busy parts anew in the first seconds),
+//                   against a bare page that draws the same frames at the same size
+//                   (web/frame_reference.html), each measured N times in turn with the other
+//                   (their medians compared); then once after a first click has started the
+//                   page's audio and it has come to rest in the silence after the buzz. Beside
+//                   it the page's tasks for the program a second (timers that ran out, message
+//                   hand-overs, animation frames that drew)
 //   click error     N clicks made through the browser's input (DevTools Input.dispatchMouseEvent)
 //                   on cells that are not the target, 20-120 ms after the last buzz ended: for
 //                   each, the time the program's clock reading gave for the click (the page's
@@ -29,7 +34,11 @@ const options = Object.fromEntries(process.argv.slice(2).map((a) => a.replace(/^
 const LOADS = Number(options.loads || 15);
 const CLICKS = Number(options.clicks || 200);
 const IDLE_SECONDS = Number(options['idle-seconds'] || 8);
-const SITE = fileURLToPath(new URL('../build-web', import.meta.url));
+const ROUNDS = Number(options.rounds || 5);
+const SITE = options.site || fileURLToPath(new URL('../build-web', import.meta.url));
+const VIEWPORT = { width: 1366, height: 657, deviceScaleFactor: 1, mobile: false };
+// The CPU of a waiting turn may take this many times the bare page's.
+const CPU_GOAL = 1.1;
 const REFERENCE = fileURLToPath(new URL('frame_reference.html', import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -54,8 +63,8 @@ async function transferSize() {
          '<= 80 KB', total <= 80 * 1024);
 }
 
-// Every process under Chromium's, and the CPU time (ns) of all their threads.
-async function chromiumCpuNs(rootPid) {
+// Every thread of every process under Chromium's, and the CPU time (ns) each has used.
+async function chromiumThreadNs(rootPid) {
   const children = new Map();
   for (const entry of await readdir('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -68,42 +77,61 @@ async function chromiumCpuNs(rootPid) {
       // gone meanwhile
     }
   }
-  let ns = 0;
+  const threads = new Map();
   const pending = [rootPid];
   while (pending.length > 0) {
     const pid = pending.pop();
     pending.push(...(children.get(pid) || []));
     try {
       for (const tid of await readdir(`/proc/${pid}/task`)) {
-        ns += Number((await readFile(`/proc/${pid}/task/${tid}/schedstat`, 'utf8')).split(' ')[0]);
+        threads.set(tid, Number((await readFile(`/proc/${pid}/task/${tid}/schedstat`, 'utf8'))
+          .split(' ')[0]));
       }
     } catch {
       // gone meanwhile
     }
   }
-  return ns;
+  return threads;
 }
 
+// The CPU Chromium used over the next S seconds, as a share of one core: what each thread used
+// meanwhile, so a process that ends (a closed page's) takes nothing away.
 async function cpuShare(browser) {
-  const start = await chromiumCpuNs(browser.pid);
+  const start = await chromiumThreadNs(browser.pid);
   const t0 = process.hrtime.bigint();
   await sleep(IDLE_SECONDS * 1000);
-  const used = (await chromiumCpuNs(browser.pid)) - start;
+  let used = 0;
+  for (const [tid, ns] of await chromiumThreadNs(browser.pid)) used += ns - (start.get(tid) || 0);
   return used / Number(process.hrtime.bigint() - t0);
 }
 
 const BOARD_SHOWN = "typeof nbPage !== 'undefined' && nbPage.firstBoardMs !== null";
 
+// A page of its own in the measuring viewport.
+async function open(browser, url) {
+  const page = await browser.open('about:blank');
+  await page.send('Emulation.setDeviceMetricsOverride', VIEWPORT);
+  await page.send('Page.navigate', { url });
+  return page;
+}
+
+// Also gives the picture's size on the page, in CSS pixels.
 async function firstBoard(browser, origin) {
   const times = [];
+  let size = null;
   for (let i = 0; i < LOADS; ++i) {
-    const page = await browser.open(`${origin}/`);
+    const page = await open(browser, `${origin}/`);
     await page.waitFor(BOARD_SHOWN);
     times.push(await page.evaluate('nbPage.firstBoardMs'));
+    size = await page.evaluate(`(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return { width: box.width, height: box.height };
+    })()`);
     await page.close();
   }
   report('navigation to the first full board', `median ${median(times).toFixed(1)} ms, max ` +
          `${Math.max(...times).toFixed(1)} ms (${LOADS} loads)`, '<= 150 ms', median(times) <= 150);
+  return size;
 }
 
 // The board's cells as { column, row, number } and the target, from the page's text view.
@@ -128,44 +156,77 @@ async function clickCell(page, { column, row }) {
   await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
 }
 
-// The same for the reference page (web/frame_reference.html): the browser's own cost of the
-// waits and frames a running time box needs, with no program at all.
-async function referenceCpu(browser, origin) {
-  const page = await browser.open(`${origin}/frame_reference.html`);
+// The bare page (web/frame_reference.html): the browser's own cost of the frames a running
+// time box needs, with no program at all, its canvas as large as the game's picture.
+async function referenceCpu(browser, origin, size) {
+  const page = await open(browser, `${origin}/frame_reference.html?width=${size.width}` +
+                                   `&height=${size.height}`);
   await sleep(1000);
   const share = await cpuShare(browser);
   await page.close();
   return share;
 }
 
-async function turnFigures(browser, origin, reference) {
-  const page = await browser.open(`${origin}/`);
+// A turn waiting for its click, measured once the browser has compiled the program's busy parts
+// anew (the first seconds of a page).
+const WARM_UP_SECONDS = 3;
+async function waitingTurn(browser, origin) {
+  const page = await open(browser, `${origin}/`);
   await page.waitFor(BOARD_SHOWN);
-  await sleep(500);
-  const silent = await cpuShare(browser);
-  // What of it is the page's own work: its main thread's tasks (its JavaScript and the program).
+  await sleep(WARM_UP_SECONDS * 1000);
+  return page;
+}
+
+// The share of the page's main thread its tasks took (its JavaScript and the program) over the
+// next `seconds`, and the page's tasks for the program a second meanwhile.
+async function pageTasks(page, seconds) {
   await page.send('Performance.enable');
   const taskSeconds = async () => (await page.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'TaskDuration').value;
-  const tasksBefore = await taskSeconds();
-  await sleep(IDLE_SECONDS * 1000);
-  const mainThread = (await taskSeconds() - tasksBefore) / IDLE_SECONDS;
+  const counts = () => page.evaluate('nbPage.counts && Object.assign({}, nbPage.counts)');
+  const [tasksBefore, countsBefore] = [await taskSeconds(), await counts()];
+  await sleep(seconds * 1000);
+  const [tasksAfter, countsAfter] = [await taskSeconds(), await counts()];
   await page.send('Performance.disable');
+  const rate = (name) => (countsAfter ? ((countsAfter[name] - countsBefore[name]) / seconds)
+    .toFixed(1) : '?');
+  return { mainThread: (tasksAfter - tasksBefore) / seconds,
+           rates: `${rate('timers')} timers, ${rate('handOvers')} hand-overs, ` +
+                  `${rate('frames')} frames drawn a second` };
+}
+
+async function turnFigures(browser, origin, size) {
+  const references = [];
+  const silents = [];
+  for (let round = 0; round < ROUNDS; ++round) {
+    references.push(await referenceCpu(browser, origin, size));
+    const waiting = await waitingTurn(browser, origin);
+    silents.push(await cpuShare(browser));
+    await waiting.close();
+  }
+  const reference = median(references);
+  const silent = median(silents);
+  const page = await waitingTurn(browser, origin);
+  const tasks = await pageTasks(page, IDLE_SECONDS);
   const { target, cells } = await board(page);
   const misses = cells.filter((c) => c.number !== target);
   // A miss starts the audio; a second later, in silence, it rests.
   await clickCell(page, misses[0]);
   await sleep(2000);
   const sounding = await cpuShare(browser);
-  const ofReference = (share) => `${(share * 100).toFixed(2)} % of one core = ` +
-    `${(share / reference).toFixed(2)} x the reference (${IDLE_SECONDS} s)`;
-  console.log(`${'CPU of the reference: 100 waits, 50 frames/s'.padEnd(44)} ` +
-              `${(reference * 100).toFixed(2)} % of one core (all Chromium processes)`);
-  report('CPU while a turn waits, before any sound', ofReference(silent), '<= 5 %', silent <= 0.05);
+  const percent = (share) => `${(share * 100).toFixed(2)} %`;
+  const ofReference = (share) => `${percent(share)} of one core = ` +
+    `${(share / reference).toFixed(2)} x the bare page`;
+  console.log(`${'CPU of the bare page: 50 frames/s'.padEnd(44)} ${percent(reference)} of one ` +
+              `core, all Chromium processes (median of ${references.map(percent).join(', ')}; ` +
+              `${IDLE_SECONDS} s each; picture ${size.width} x ${size.height})`);
+  report('CPU while a turn waits, before any sound',
+         `${ofReference(silent)} (median of ${silents.map(percent).join(', ')})`,
+         `<= ${CPU_GOAL} x`, silent <= reference * CPU_GOAL);
   console.log(`${'  of it the page\'s main thread, its tasks'.padEnd(44)} ` +
-              `${(mainThread * 100).toFixed(2)} % of one core (DevTools TaskDuration)`);
-  report('CPU while a turn waits, audio started', ofReference(sounding), '<= 5 %',
-         sounding <= 0.05);
+              `${percent(tasks.mainThread)} of one core (DevTools TaskDuration); ${tasks.rates}`);
+  report('CPU while a turn waits, audio started', ofReference(sounding), `<= ${CPU_GOAL} x`,
+         sounding <= reference * CPU_GOAL);
 
   await page.evaluate('nbPage.clicks.length = 0');
   for (let i = 0; i < CLICKS; ++i) {
@@ -193,8 +254,7 @@ const site = await serve(SITE, { '/frame_reference.html': REFERENCE });
 const browser = await launch();
 try {
   await transferSize();
-  await firstBoard(browser, site.origin);
-  await turnFigures(browser, site.origin, await referenceCpu(browser, site.origin));
+  await turnFigures(browser, site.origin, await firstBoard(browser, site.origin));
 } finally {
   await browser.close();
   site.close();

@@ -11,16 +11,17 @@ var nbPage = (function () {
   // the event's timeStamp.
   const KIND = { key: 0, pointerMove: 1, pointerDown: 2, pointerUp: 3, breakKey: 4 };
   const events = [];
-  // Settles the program's pending wait; null while the program runs.
+  // Ends the program's pending wait; null while the program runs.
   let wake = null;
 
   // A zero wait is a message to the page's own channel: a task of its own, so input and drawing
-  // get their turn first, but without the 4 ms floor browsers put on chained timers. A timer
-  // that ran out hands over the same way, so that the program, resumed outside any timer,
-  // starts its next timer unclamped.
+  // get their turn first, but without the 4 ms floor browsers put on chained timers.
   const channel = new MessageChannel();
   const turns = [];
-  channel.port1.onmessage = () => turns.shift()();
+  channel.port1.onmessage = () => {
+    ++page.counts.handOvers;
+    turns.shift()();
+  };
   function nextTask(fn) {
     turns.push(fn);
     channel.port2.postMessage(null);
@@ -29,35 +30,42 @@ var nbPage = (function () {
   const page = {
     // How zero waits and timers hand back to the program; other values serve web/measure only.
     zeroWaitBy: 'message',  // or 'timeout': setTimeout(0)
-    timerHandsOver: true,   // false: resume inside the timer's own task
+    timerHandsOver: false,  // true: a timer that ran out hands over by a message
+    // The page's tasks for the program since it started, for web/measure: timers that ran out,
+    // messages to the channel, animation frames that drew.
+    counts: { timers: 0, handOvers: 0, frames: 0 },
 
-    // Settles with 1 when input is waiting, 0 when the time ran out. timeoutMs < 0: no timer.
-    wait(timeoutMs) {
-      return new Promise((resolve) => {
-        let timer = null;
-        const settle = () => {
-          if (wake !== settle) return;
-          wake = null;
-          if (timer !== null) clearTimeout(timer);
-          resolve(events.length > 0 ? 1 : 0);
-        };
-        wake = settle;
-        if (timeoutMs === 0) {
-          if (page.zeroWaitBy === 'timeout') timer = setTimeout(settle, 0);
-          else nextTask(settle);
-        } else if (timeoutMs > 0) {
-          timer = setTimeout(() => {
-            timer = null;
-            if (page.timerHandsOver) nextTask(settle);
-            else settle();
-          }, timeoutMs);
-        }
-      });
+    // Calls done(1) when input is waiting, done(0) when the time ran out; timeoutMs < 0: no
+    // timer. A timer runs out no earlier than asked (browsers take whole ms and would cut the
+    // rest), so a wait until a moment takes one timer, not a second one for what was cut. The
+    // program goes on inside the timer's own task: the timers it sets from there are chained,
+    // and a browser makes a chained one of under 4 ms last 4, which no wait of the game minds.
+    // Input wakes it once the handler that took the input is done.
+    wait(timeoutMs, done) {
+      let timer = null;
+      const settle = () => {
+        if (wake !== settle) return;
+        wake = null;
+        if (timer !== null) clearTimeout(timer);
+        done(events.length > 0 ? 1 : 0);
+      };
+      wake = settle;
+      if (timeoutMs === 0) {
+        if (page.zeroWaitBy === 'timeout') timer = setTimeout(settle, 0);
+        else nextTask(settle);
+      } else if (timeoutMs > 0) {
+        timer = setTimeout(() => {
+          timer = null;
+          ++page.counts.timers;
+          if (page.timerHandsOver) nextTask(settle);
+          else settle();
+        }, Math.ceil(timeoutMs));
+      }
     },
 
     push(kind, fields, timeStamp) {
       events.push([kind].concat(fields, [timeStamp]));
-      if (wake !== null) wake();
+      if (wake !== null) queueMicrotask(wake);
     },
     hasInput() {
       return events.length > 0;
@@ -83,44 +91,61 @@ var nbPage = (function () {
   if (typeof document === 'undefined') return page;
 
   // ---- the page's elements
-  const consoleArea = document.getElementById('console');
-  const canvas = document.getElementById('screen');
-  const status = document.getElementById('status');
-  const soundButton = document.getElementById('sound');
-  const againButton = document.getElementById('again');
+  const element = (id) => document.getElementById(id);
+  const consoleArea = element('console');
+  const canvas = element('screen');
+  const stage = element('stage');
+  const status = element('status');
+  const soundButton = element('sound');
+  const fullScreenButton = element('fullscreen');
+  const againButton = element('again');
+  const typingKey = element('typing');
+  const typed = element('typed');
   if (canvas === null) return page;
   const context = canvas.getContext('2d', { alpha: false });
 
   // ---- the picture: 720 x 400, its changed rectangles copied from the program's memory at the
   // next animation frame, all that changed meanwhile together; shown at 4:3, crisp, as large as
-  // the window allows (the fitting rule of fit_picture, in device pixels).
+  // the stage allows: the fitting rule of fit_picture, in device pixels. The stage is the page's
+  // room for the picture, whatever the picture's size, so nothing moves when it changes.
   const WIDTH = 720;
   const HEIGHT = 400;
   let pixels = 0;
-  let pending = [];
+  let image = null;
+  const pending = [];  // x, y, width, height of each rectangle
   let frameRequested = false;
   let firstBoardPending = false;
   page.firstBoardMs = null;
 
+  // The stage's size in device pixels, from its size in CSS pixels (its box has no border nor
+  // padding): whenever it changes, and with the window (a new device pixel ratio).
   const fit = () => {
-    if (typeof _nb_web_fit_width !== 'function') return;
+    if (pixels === 0) return;
     const ratio = window.devicePixelRatio || 1;
-    const stage = canvas.parentElement.getBoundingClientRect();
-    const footer = document.getElementById('footer').getBoundingClientRect().height;
-    const w = Math.floor(stage.width * ratio);
-    const h = Math.floor(Math.max(window.innerHeight - stage.top - footer - 16, 120) * ratio);
-    canvas.style.width = `${_nb_web_fit_width(w, h) / ratio}px`;
-    canvas.style.height = `${_nb_web_fit_height(w, h) / ratio}px`;
+    const room = stage.getBoundingClientRect();
+    const width = Math.round(room.width * ratio);
+    const height = Math.round(room.height * ratio);
+    if (width <= 0 || height <= 0) return;
+    canvas.style.width = `${_nb_web_fit_width(width, height) / ratio}px`;
+    canvas.style.height = `${_nb_web_fit_height(width, height) / ratio}px`;
+    canvas.style.visibility = 'visible';
   };
+  new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);
 
   const draw = () => {
     frameRequested = false;
     if (pixels === 0) return;
-    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4),
-                                WIDTH, HEIGHT);
-    for (const r of pending) context.putImageData(image, 0, 0, r[0], r[1], r[2], r[3]);
-    pending = [];
+    ++page.counts.frames;
+    // One view of the program's pixels, made again only when its memory has grown.
+    if (image === null || image.data.buffer !== HEAPU8.buffer) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4),
+                            WIDTH, HEIGHT);
+    }
+    for (let i = 0; i < pending.length; i += 4) {
+      context.putImageData(image, 0, 0, pending[i], pending[i + 1], pending[i + 2], pending[i + 3]);
+    }
+    pending.length = 0;
     if (firstBoardPending) {
       firstBoardPending = false;
       page.firstBoardMs = performance.now();
@@ -128,14 +153,9 @@ var nbPage = (function () {
   };
 
   page.showPicture = (address, rects, count) => {
-    pixels = address;
-    for (let i = 0; i < count; ++i) {
-      const r = (rects >> 2) + 4 * i;
-      pending.push([HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]]);
-    }
-    if (canvas.hidden) {
-      canvas.hidden = false;
-      consoleArea.hidden = true;
+    for (let i = 0; i < 4 * count; ++i) pending.push(HEAP32[(rects >> 2) + i]);
+    if (pixels === 0) {
+      pixels = address;
       status.textContent = '';
       fit();
     }
@@ -151,22 +171,19 @@ var nbPage = (function () {
   };
   page.showConsoleText = (text) => {
     consoleArea.textContent = text;
-    consoleArea.hidden = false;
-    canvas.hidden = true;
-    status.textContent = '';
   };
   page.bell = () => {
-    const shown = canvas.hidden ? consoleArea : canvas;
-    shown.classList.remove('bell');
-    void shown.offsetWidth;  // restarts the flash
-    shown.classList.add('bell');
+    canvas.classList.remove('bell');
+    void canvas.offsetWidth;  // restarts the flash
+    canvas.classList.add('bell');
   };
   // Once the program has ended, the page's keys are the browser's again.
   let ended = false;
   page.reportExit = (code) => {
     ended = true;
     status.textContent = `The program ended with exit code ${code}.`;
-    againButton.hidden = false;
+    for (const key of document.querySelectorAll('#keys button')) key.disabled = true;
+    typed.blur();
     // The last screen stays as the adapter shows it: its cursor and blinking characters blink.
     const blink = () => {
       const nextMs = _nb_web_blink_after_end();
@@ -190,7 +207,8 @@ var nbPage = (function () {
   // ---- sound: one square wave whose frequency and on/off follow the speaker's changes, each
   // set at its time on the audio clock; a second gain is the player's sound switch, so a note
   // takes its time whether it is heard or not. Browsers let a page make sound only after the
-  // player has clicked or pressed a key in it.
+  // player has clicked, tapped or pressed a key in it; a phone counts the end of a tap, not its
+  // start, so the audio made at a touch starts running when the touch ends.
   let audio = null;
   let tone = null;
   let speaker = null;
@@ -203,9 +221,13 @@ var nbPage = (function () {
   // afresh after a silence that long.
   const REST_AFTER_S = 1.0;
   let restTimer = null;
+  let resting = false;
   const rest = () => {
     restTimer = null;
-    if (audio.state === 'running') audio.suspend();
+    if (audio.state === 'running') {
+      resting = true;
+      audio.suspend();
+    }
   };
   const startAudio = () => {
     if (audio !== null || typeof AudioContext === 'undefined') return;
@@ -221,6 +243,9 @@ var nbPage = (function () {
     audio.resume();
     restTimer = setTimeout(rest, REST_AFTER_S * 1000);
   };
+  const letAudioRun = () => {
+    if (audio !== null && audio.state === 'suspended' && !resting) audio.resume();
+  };
   // A context made at the player's first click runs a moment later: its clock stands still until
   // then, and what was scheduled on it plays from there.
   page.audioState = () => (audio !== null ? audio.state : 'none');
@@ -232,6 +257,7 @@ var nbPage = (function () {
     if (restTimer !== null) clearTimeout(restTimer);
     restTimer = null;
     if (hz > 0) {
+      resting = false;
       if (audio.state === 'suspended') audio.resume();
     } else {
       restTimer = setTimeout(rest, (at - audio.currentTime + REST_AFTER_S) * 1000);
@@ -248,6 +274,29 @@ var nbPage = (function () {
   });
   showSound();
 
+  // ---- full screen: the whole page, through the Fullscreen API where the browser has it.
+  if (document.fullscreenEnabled) {
+    fullScreenButton.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else document.documentElement.requestFullscreen().catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      fullScreenButton.setAttribute('aria-pressed', document.fullscreenElement ? 'true' : 'false');
+    });
+  } else {
+    fullScreenButton.hidden = true;
+  }
+
+  // ---- the page's buttons never keep the keys from the game: a press on one leaves the focus
+  // where it was (the keys go to the game wherever the focus is, but a focused button would take
+  // Enter and Space for itself first).
+  for (const button of document.querySelectorAll('button')) {
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+    button.addEventListener('click', () => {
+      if (document.activeElement === button) button.blur();
+    });
+  }
+
   // ---- the player's input. The pointer's place on the picture in device pixels, from where
   // the canvas really stands and how large it shows; the program finds the cell.
   const at = (e) => {
@@ -256,6 +305,9 @@ var nbPage = (function () {
     return [Math.floor((e.clientX - box.left) * ratio), Math.floor((e.clientY - box.top) * ratio),
             Math.round(box.width * ratio), Math.round(box.height * ratio)];
   };
+  // The on-screen keys show on a touch screen, and from the first touch on any other.
+  const showKeys = () => document.body.classList.add('touch');
+  if (window.matchMedia('(pointer: coarse)').matches) showKeys();
   // Moves over the picture, and anywhere while a button pressed on it is held (the canvas
   // captures the pointer): the driver's pointer then stays at the picture's edge.
   canvas.addEventListener('pointermove', (e) => {
@@ -269,18 +321,25 @@ var nbPage = (function () {
     } catch (notCaptured) {
       // a pointer the browser does not know (an event made by a script)
     }
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     e.preventDefault();
   });
   canvas.addEventListener('pointerup', (e) => {
     page.push(KIND.pointerUp, [0, 0, e.button].concat(at(e)), e.timeStamp);
   });
-  // A pointer the browser takes away (a touch turned into a scroll, say): every button is up.
+  // A pointer the browser takes away: every button is up.
   canvas.addEventListener('pointercancel', (e) => {
     page.push(KIND.pointerUp, [0, 0, -1].concat(at(e)), e.timeStamp);
   });
+  // No menu for a long press or a right click on the picture.
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-  window.addEventListener('pointerdown', startAudio);
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch') showKeys();
+    startAudio();
+  });
+  for (const activation of ['pointerup', 'click', 'keyup']) {
+    window.addEventListener(activation, letAudioRun);
+  }
 
   // The browser's own shortcuts stay the browser's: reload, close, new tab or window, the
   // address bar, full screen, the developer tools, zoom, tabs, history.
@@ -291,16 +350,22 @@ var nbPage = (function () {
     (e.ctrlKey && e.shiftKey && ['i', 'j', 'c', 'r', 'n', 't', 'w'].includes(e.key.toLowerCase())) ||
     (e.ctrlKey && CTRL_KEEPS.has(e.key.length === 1 ? e.key.toLowerCase() : e.key)) ||
     (e.altKey && ['ArrowLeft', 'ArrowRight', 'Home', 'F4', 'd', 'e', 'f'].includes(e.key));
-  const pcKey = (e) => {
-    if (typeof _nb_web_key !== 'function') return -1;
+  // Every key the game gets comes this way, from the keyboard, the on-screen keys or the system
+  // keyboard's typing: its key name and physical key as a KeyboardEvent gives them. False when
+  // the PC's keyboard has no such key.
+  const sendKey = (key, code, ctrl, alt, timeStamp) => {
+    if (ended || typeof _nb_web_key !== 'function') return false;
+    startAudio();
     const names = _nb_web_key_names();
-    stringToUTF8(e.key, names, 64);
-    stringToUTF8(e.code, names + 64, 64);
-    return _nb_web_key(e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0);
+    stringToUTF8(key, names, 64);
+    stringToUTF8(code, names + 64, 64);
+    const entry = _nb_web_key(ctrl ? 1 : 0, alt ? 1 : 0);
+    if (entry < 0) return false;
+    page.push(KIND.key, [entry & 255, entry >> 8, 0, 0, 0, 0, 0], timeStamp);
+    return true;
   };
   window.addEventListener('keydown', (e) => {
-    // Keys typed on the page's own buttons work those buttons.
-    if (ended || e.target instanceof HTMLButtonElement) return;
+    if (ended) return;
     startAudio();
     if (e.ctrlKey && (e.key === 'Pause' || e.key === 'Cancel')) {
       page.push(KIND.breakKey, [0, 0, 0, 0, 0, 0, 0], e.timeStamp);
@@ -308,11 +373,61 @@ var nbPage = (function () {
       return;
     }
     if (browserKeeps(e)) return;
-    const entry = pcKey(e);
-    if (entry < 0) return;
-    page.push(KIND.key, [entry & 255, entry >> 8, 0, 0, 0, 0, 0], e.timeStamp);
-    e.preventDefault();
+    if (sendKey(e.key, e.code, e.ctrlKey, e.altKey, e.timeStamp)) e.preventDefault();
   });
+
+  // ---- the on-screen keys, and a key that raises the system keyboard: an input whose typing
+  // the game gets. A keyboard that names its keys is taken above, as any other; one that sends
+  // text instead (a phone's, a composition) is taken from what the input gained or lost.
+  for (const key of document.querySelectorAll('#keys button[data-key]')) {
+    key.addEventListener('click', (e) => sendKey(key.dataset.key, '', false, false, e.timeStamp));
+  }
+  typingKey.addEventListener('click', () => {
+    if (document.activeElement === typed) typed.blur();
+    else typed.focus({ preventScroll: true });
+  });
+  const showTyping = () => {
+    typingKey.setAttribute('aria-pressed', document.activeElement === typed ? 'true' : 'false');
+  };
+  typed.addEventListener('focus', showTyping);
+  typed.addEventListener('blur', showTyping);
+  let typedSoFar = '';
+  const typedAfresh = () => {
+    typed.value = '';
+    typedSoFar = '';
+  };
+  typed.addEventListener('input', (e) => {
+    const value = typed.value;
+    if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      sendKey('Enter', '', false, false, e.timeStamp);
+    } else if (value.startsWith(typedSoFar)) {
+      for (const ch of value.slice(typedSoFar.length)) sendKey(ch, '', false, false, e.timeStamp);
+    } else if (typedSoFar.startsWith(value)) {
+      const lost = Array.from(typedSoFar).length - Array.from(value).length;
+      for (let i = 0; i < lost; ++i) sendKey('Backspace', '', false, false, e.timeStamp);
+    }
+    typedSoFar = value;
+    if (!e.isComposing) typedAfresh();
+  });
+  typed.addEventListener('compositionend', typedAfresh);
+
+  // ---- installed and offline: the worker keeps the page's files (web/sw.js).
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    page.offlineReady = navigator.serviceWorker.register('sw.js').then((registration) => {
+      registration.addEventListener('updatefound', () => {
+        const coming = registration.installing;
+        coming.addEventListener('statechange', () => {
+          if (coming.state === 'activated' && hadWorker && !ended) {
+            status.textContent = 'A new version is ready: New run starts it.';
+          }
+        });
+      });
+      return navigator.serviceWorker.ready.then(() => true);
+    }, () => false);
+  } else {
+    page.offlineReady = Promise.resolve(false);
+  }
 
   // Opened as a file, the browser will not let the page read its own program.
   if (location.protocol === 'file:') {

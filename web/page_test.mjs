@@ -2,10 +2,14 @@
 // it, served on 127.0.0.1. The PC's screen is read through the page's read-only text view
 // (nbPage.screenText()), the speaker through the log of tones it scheduled (nbPage.tones).
 import assert from 'node:assert/strict';
+import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launch, serve } from './browser.mjs';
+import { stampWorker } from './stamp_worker.mjs';
 
 const SITE = fileURLToPath(new URL('../build-web', import.meta.url));
 let site;
@@ -21,16 +25,21 @@ after(async () => {
 
 // A page of its own for each test, closed after it, so no other game runs meanwhile.
 const opened = [];
-const open = async (path, metrics = null) => {
+const open = async (path, metrics = null, origin = site.origin) => {
   const page = await browser.open('about:blank');
   opened.push(page);
   if (metrics !== null) {
     await page.send('Emulation.setDeviceMetricsOverride', { mobile: false, ...metrics });
+    if (metrics.mobile) {
+      await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    }
   }
-  await page.send('Page.navigate', { url: `${site.origin}${path}` });
+  await page.send('Page.navigate', { url: `${origin}${path}` });
   await page.waitFor("typeof nbPage !== 'undefined'");
   return page;
 };
+// A phone held upright: 390 x 844 CSS pixels, 3 device pixels to each, a touch screen.
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true };
 afterEach(async () => {
   while (opened.length > 0) await opened.pop().close();
 });
@@ -81,6 +90,43 @@ async function quickClick(page, column, row) {
     canvas.dispatchEvent(new PointerEvent('pointerup', at));
   })()`);
 }
+
+// A tap as a finger makes it: the browser's own touch events, in CSS pixels.
+async function tap(page, { x, y }) {
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+const tapCell = async (page, { column, row }) => tap(page, await cellCentre(page, column, row));
+// The middle of the page's element that `selector` finds.
+const middleOf = (page, selector) => page.evaluate(`(() => {
+  const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+  return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+})()`);
+const tapKey = async (page, key) => tap(page, await middleOf(page, `#keys [data-key="${key}"]`));
+// A click on the page's element as the mouse makes it.
+async function clickOn(page, selector) {
+  const { x, y } = await middleOf(page, selector);
+  const at = { x, y, button: 'left', clickCount: 1 };
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...at });
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at });
+}
+const canvasBox = (page) => page.evaluate(`(() => {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  return { left: box.left, top: box.top, width: box.width, height: box.height };
+})()`);
+const ASKED = "nbPage.screenText().includes('y/n?')";
+const NOT_ASKED = "!nbPage.screenText().includes('y/n?')";
+// The share of the canvas's pixels in the colour 0xRRGGBB.
+const shareOf = (page, rgb) => page.evaluate(`(() => {
+  const canvas = document.getElementById('screen');
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let count = 0;
+  for (let k = 0; k < pixels.length; k += 4) {
+    if ((pixels[k] << 16 | pixels[k + 1] << 8 | pixels[k + 2]) === ${rgb}) ++count;
+  }
+  return count / (pixels.length / 4);
+})()`);
 
 // The turn's target (right of the board, below "Target:"), the board cell that shows it and one
 // that does not.
@@ -141,6 +187,7 @@ test('a whole game: a miss buzzes, a hit plays the tune and asks, y plays on, Es
   const page = await open('/');
   await page.waitFor(BOARD_SHOWN);
   const first = findTarget(await screenLines(page));
+  const box = await canvasBox(page);
 
   await click(page, first.miss.column, first.miss.row);
   await page.waitFor('nbPage.tones.length >= 4');
@@ -175,8 +222,12 @@ test('a whole game: a miss buzzes, a hit plays the tune and asks, y plays on, Es
   await page.waitFor(ENDED);
   assert.equal(await status(page), 'The program ended with exit code 0.');
   assert.match(await consoleText(page), /Bye, bye \.\.\.  DATE: .*   ELAPSED: /);
-  assert.equal(await page.evaluate("document.getElementById('screen').hidden"), true);
-  assert.equal(await page.evaluate("document.getElementById('again').hidden"), false);
+  // The farewell on the canvas, the PC's yellow on black; nothing else of the page moved.
+  await page.waitFor("!nbPage.screenText().includes('Target:')");
+  await new Promise((r) => setTimeout(r, 100));
+  assert.ok(await shareOf(page, 0xFFFF55) > 0.001, 'no yellow text on the canvas');
+  assert.ok(await shareOf(page, 0x000000) > 0.9, 'the farewell is not on black');
+  assert.deepEqual(await canvasBox(page), box);
   // The program is over: its keys are the browser's again.
   assert.equal(await page.evaluate(`(() => {
     const e = new KeyboardEvent('keydown', { key: 'a', code: 'KeyA', bubbles: true, cancelable: true });
@@ -330,4 +381,243 @@ test('markup in the address stays text', async () => {
   await page.waitFor(ENDED);
   assert.match(await screenText(page), /Invalid switch \/<img/);
   assert.equal(await page.evaluate("document.querySelector('img') === null"), true);
+});
+
+test('a whole game by touch alone on a phone, and a second after New run', async () => {
+  let page = await open('/', PHONE);
+  await page.waitFor(BOARD_SHOWN);
+  assert.equal(await page.evaluate("getComputedStyle(document.getElementById('keys')).display"),
+               'flex');
+  let { hit, miss } = findTarget(await screenLines(page));
+  await tapCell(page, miss);
+  await page.waitFor('nbPage.tones.length >= 4');
+  await new Promise((r) => setTimeout(r, 100));
+  await tapCell(page, hit);
+  await page.waitFor(ASKED);
+  // Another turn, then n.
+  await tapKey(page, 'y');
+  await tapKey(page, 'Enter');
+  await page.waitFor(NOT_ASKED);
+  ({ hit } = findTarget(await screenLines(page)));
+  await tapCell(page, hit);
+  await page.waitFor(ASKED);
+  await tapKey(page, 'n');
+  await tapKey(page, 'Enter');
+  await page.waitFor(ENDED);
+  assert.match(await consoleText(page), /Bye, bye/);
+  // Nothing scrolled or zoomed the page meanwhile.
+  assert.deepEqual(await page.evaluate('[scrollX, scrollY, visualViewport.scale]'), [0, 0, 1]);
+
+  await tap(page, await middleOf(page, '#again'));
+  await page.waitFor("typeof nbPage !== 'undefined' && nbPage.firstBoardMs !== null && " +
+                     "!document.getElementById('status').textContent.includes('exit code')");
+  ({ hit } = findTarget(await screenLines(page)));
+  await tapCell(page, hit);
+  await page.waitFor(ASKED);
+  await tapKey(page, 'y');
+  await tapKey(page, 'Enter');
+  await page.waitFor(NOT_ASKED);
+  // Escape from the row ends the game in a turn.
+  await tapKey(page, 'Escape');
+  await page.waitFor(ENDED);
+  assert.match(await consoleText(page), /Bye, bye/);
+});
+
+test('on a phone the page does not scroll and the picture offers no menu', async () => {
+  // A small phone on its side, where the text beside the picture is longer than the screen.
+  const page = await open('/', { width: 568, height: 320, deviceScaleFactor: 2, mobile: true });
+  await page.waitFor(BOARD_SHOWN);
+  const drag = async ({ x, y }) => {
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    for (let step = 1; step <= 10; ++step) {
+      await page.send('Input.dispatchTouchEvent',
+                      { type: 'touchMove', touchPoints: [{ x, y: y - 15 * step }] });
+    }
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await new Promise((r) => setTimeout(r, 300));
+  };
+  await drag(await cellCentre(page, 20, 20));
+  await drag(await middleOf(page, '#footer'));
+  assert.deepEqual(await page.evaluate('[scrollX, scrollY, visualViewport.scale]'), [0, 0, 1]);
+  assert.equal(await page.evaluate(`(() => {
+    const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.getElementById('screen').dispatchEvent(e);
+    return e.defaultPrevented;
+  })()`), true);
+});
+
+test('the system keyboard\'s typing is the game\'s, composed or not', async () => {
+  const page = await open('/', PHONE);
+  await page.waitFor(BOARD_SHOWN);
+  let { hit } = findTarget(await screenLines(page));
+  await tapCell(page, hit);
+  await page.waitFor(ASKED);
+  await tap(page, await middleOf(page, '#typing'));
+  assert.equal(await page.evaluate('document.activeElement.id'), 'typed');
+  // A character typed as text, taken back with the row's Backspace, then y: another turn (x y
+  // would have ended the game).
+  await page.send('Input.insertText', { text: 'x' });
+  await tapKey(page, 'Backspace');
+  await page.send('Input.insertText', { text: 'y' });
+  await tapKey(page, 'Enter');
+  await page.waitFor(NOT_ASKED);
+  ({ hit } = findTarget(await screenLines(page)));
+  await tapCell(page, hit);
+  await page.waitFor(ASKED);
+  // n while being composed, then committed: one n.
+  await tap(page, await middleOf(page, '#typing'));
+  await page.send('Input.imeSetComposition', { text: 'n', selectionStart: 1, selectionEnd: 1 });
+  await page.send('Input.insertText', { text: 'n' });
+  await pressKey(page, 'Enter');
+  await page.waitFor(ENDED);
+});
+
+test('the picture is as large as the page allows', async (t) => {
+  // [viewport, what the picture must fill]
+  const cases = [
+    [PHONE, 'the width'],
+    [{ width: 1366, height: 657, deviceScaleFactor: 1 }, 'height or width'],
+    [{ width: 1920, height: 1080, deviceScaleFactor: 1 }, 'height or width'],
+    [{ width: 1280, height: 800, deviceScaleFactor: 1 }, 'height or width'],
+  ];
+  for (const [viewport, fills] of cases) {
+    await t.test(`${viewport.width} x ${viewport.height}`, async () => {
+      const page = await open('/', viewport);
+      await page.waitFor(BOARD_SHOWN);
+      const look = await page.evaluate(`(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return { box: [box.left, box.top, box.right, box.bottom], width: box.width,
+                 height: box.height, ratio: devicePixelRatio, scrolls:
+                 document.documentElement.scrollHeight > innerHeight,
+                 keys: getComputedStyle(document.getElementById('keys')).display };
+      })()`);
+      const text = JSON.stringify(look);
+      const [deviceWidth, deviceHeight] = [look.width * look.ratio, look.height * look.ratio];
+      assert.ok(Math.abs(deviceWidth * 3 - deviceHeight * 4) <= 4, text);
+      assert.ok(Math.abs(deviceWidth - Math.round(deviceWidth)) < 0.01, text);
+      assert.ok(look.box[0] >= 0 && look.box[1] >= 0 && look.box[2] <= viewport.width &&
+                look.box[3] <= viewport.height, text);
+      assert.equal(look.scrolls, false, text);
+      if (fills === 'the width') {
+        assert.equal(look.width, viewport.width, text);
+      } else {
+        assert.ok(look.width >= 0.8 * viewport.width || look.height >= 0.8 * viewport.height, text);
+        // A mouse and a keyboard: no on-screen keys.
+        assert.equal(look.keys, 'none', text);
+      }
+    });
+  }
+});
+
+test('after Sound the next keys still go to the game', async () => {
+  const page = await open('/');
+  await page.waitFor(BOARD_SHOWN);
+  const { hit } = findTarget(await screenLines(page));
+  await click(page, hit.column, hit.row);
+  await page.waitFor(ASKED);
+  await clickOn(page, '#sound');
+  assert.equal(await page.evaluate("document.getElementById('sound').textContent"), 'Sound: off');
+  await pressKey(page, 'y');
+  await pressKey(page, 'Enter');
+  await page.waitFor(NOT_ASKED);
+  assert.equal(await page.evaluate("document.getElementById('sound').textContent"), 'Sound: off');
+  await pressKey(page, 'Escape');
+  await page.waitFor(ENDED);
+});
+
+test('Full screen puts the page in full screen, the picture larger', async () => {
+  // Narrow enough for the text above the picture, which full screen leaves out.
+  const page = await open('/', { width: 900, height: 700, deviceScaleFactor: 1 });
+  await page.waitFor(BOARD_SHOWN);
+  const before = await canvasBox(page);
+  await clickOn(page, '#fullscreen');
+  await page.waitFor('document.fullscreenElement === document.documentElement', 5000);
+  await page.waitFor(`document.getElementById('screen').getBoundingClientRect().height > ` +
+                     `${before.height}`, 5000);
+  assert.equal(await page.evaluate("document.getElementById('fullscreen').ariaPressed"), 'true');
+  await clickOn(page, '#fullscreen');
+  await page.waitFor('document.fullscreenElement === null', 5000);
+});
+
+test('the page is installable: its manifest and icons', async () => {
+  const page = await open('/');
+  await page.waitFor(BOARD_SHOWN);
+  const { errors, url } = await page.send('Page.getAppManifest');
+  assert.deepEqual(errors, []);
+  assert.equal(url, `${site.origin}/manifest.json`);
+  const manifest = JSON.parse(await readFile(join(SITE, 'manifest.json'), 'utf8'));
+  assert.equal(manifest.display, 'standalone');
+  // Each icon is the game's board: its size, and the board's light grey and white frames.
+  for (const icon of manifest.icons) {
+    const look = await page.evaluate(`(async () => {
+      const bitmap = await createImageBitmap(await (await fetch('${icon.src}')).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const colours = {};
+      for (let k = 0; k < pixels.length; k += 4) {
+        const rgb = (pixels[k] << 16 | pixels[k + 1] << 8 | pixels[k + 2]).toString(16);
+        colours[rgb] = (colours[rgb] || 0) + 1;
+      }
+      return { size: bitmap.width + 'x' + bitmap.height, grey: colours.aaaaaa / (pixels.length / 4),
+               white: colours.ffffff / (pixels.length / 4) };
+    })()`);
+    assert.equal(look.size, icon.sizes, icon.src);
+    assert.ok(look.grey > 0.2 && look.white > 0.05, `${icon.src}: ${JSON.stringify(look)}`);
+  }
+  await page.waitFor('nbPage.offlineReady');
+  assert.deepEqual((await page.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+});
+
+test('after one visit the page plays offline', async () => {
+  let page = await open('/');
+  await page.waitFor(BOARD_SHOWN);
+  await page.waitFor('nbPage.offlineReady');
+  await page.waitFor('navigator.serviceWorker.controller !== null');
+  await page.send('Network.emulateNetworkConditions',
+                  { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await page.send('Page.reload');
+  await page.waitFor("typeof nbPage !== 'undefined' && nbPage.firstBoardMs !== null");
+  // The network is really off: what the worker does not keep does not come.
+  assert.equal(await page.evaluate("fetch('/not-kept.txt').then(() => 'came', () => 'failed')"),
+               'failed');
+  const { hit } = findTarget(await screenLines(page));
+  await click(page, hit.column, hit.row);
+  await page.waitFor(ASKED);
+  await page.send('Network.emulateNetworkConditions',
+                  { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+});
+
+test('a new build served replaces the kept one', async () => {
+  // A site of its own (its own origin, so its own worker), then a build with another title.
+  const dir = await mkdtemp(join(tmpdir(), 'numblitz-site-'));
+  const ownSite = await serve(dir);
+  try {
+    await cp(SITE, dir, { recursive: true });
+    const page = await open('/', null, ownSite.origin);
+    await page.waitFor(BOARD_SHOWN);
+    await page.waitFor('nbPage.offlineReady');
+    const first = await page.evaluate('caches.keys()');
+    assert.equal(first.length, 1);
+    const html = await readFile(join(dir, 'index.html'), 'utf8');
+    await writeFile(join(dir, 'index.html'),
+                    html.replace('<title>NUMBLITZ</title>', '<title>NUMBLITZ, new build</title>'));
+    const build = await stampWorker(dir);
+    assert.notEqual(build, first[0]);
+    // The page the old worker serves finds the new worker, which takes over and says so; the
+    // next load is the new build.
+    await page.send('Page.reload');
+    await page.waitFor(BOARD_SHOWN.replace('nbPage', "typeof nbPage !== 'undefined' && nbPage"));
+    assert.equal(await page.evaluate('document.title'), 'NUMBLITZ');
+    await page.waitFor(`caches.keys().then((names) => names.includes('${build}'))`);
+    await page.waitFor("document.getElementById('status').textContent.includes('new version')");
+    await page.send('Page.reload');
+    await page.waitFor(BOARD_SHOWN.replace('nbPage', "typeof nbPage !== 'undefined' && nbPage"));
+    assert.equal(await page.evaluate('document.title'), 'NUMBLITZ, new build');
+    assert.deepEqual(await page.evaluate('caches.keys()'), [build]);
+  } finally {
+    ownSite.close();
+    await rm(dir, { recursive: true, force: true });
+  }
 });

@@ -27,4 +27,19 @@ std::uint64_t next_blink_change_us(std::uint64_t time_us) {
            (rest * US_PER_SECOND + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND;
 }
 
+bool screen_blinks(const pc::VideoAdapter& video) {
+    if (video.cursor_visible() && video.cursor_row() < video.rows() &&
+        video.cursor_column() < video.columns() &&
+        cursor_lines(video.cursor_start(), video.cursor_end(), video.mode()).drawn()) {
+        return true;
+    }
+    if (!video.blink()) return false;
+    for (int row = 0; row < video.rows(); ++row) {
+        for (int column = 0; column < video.columns(); ++column) {
+            if ((video.cell(column, row).attr & 0x80) != 0) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace nb::host

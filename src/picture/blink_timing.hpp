@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "pc/video.hpp"
 #include "picture/cell_look.hpp"
 
 namespace nb::host {
@@ -17,5 +18,10 @@ BlinkPhases blink_phases_at(std::uint64_t time_us);
 
 // The first time after `time_us` at which a phase changes: when a host draws again.
 std::uint64_t next_blink_change_us(std::uint64_t time_us);
+
+// Whether the picture of the adapter's screen changes with the phases at all: a cursor shows on
+// the screen, or the attribute's top bit means blink and a cell has it. A host with nothing
+// blinking need not draw at the phase changes.
+bool screen_blinks(const pc::VideoAdapter& video);
 
 }  // namespace nb::host

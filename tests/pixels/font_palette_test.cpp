@@ -77,5 +77,31 @@ TEST(BlinkTiming, PhasesAndTheirChanges) {
     }
 }
 
+TEST(BlinkTiming, AScreenBlinksOnlyWithACursorOrABlinkingCell) {
+    struct Case {
+        const char* what;
+        std::uint8_t cursor_start;  // bit 5 hides the cursor
+        std::uint8_t cursor_end;
+        std::uint8_t attr;  // of one cell
+        bool blink;         // the top bit means blink
+        bool blinks;
+    };
+    const Case cases[] = {
+        {"the mode's cursor", 6, 7, 0x07, true, true},
+        {"hidden cursor, plain cells", 0x26, 7, 0x07, true, false},
+        {"cursor start after its end", 7, 6, 0x07, true, false},
+        {"hidden cursor, a blinking cell", 0x26, 7, 0x8E, true, true},
+        {"hidden cursor, the top bit a bright background", 0x26, 7, 0x8E, false, false},
+    };
+    for (const Case& c : cases) {
+        pc::VideoAdapter video;
+        video.set_mode(pc::MODE_40X25_COLOUR);
+        video.set_cursor_shape(c.cursor_start, c.cursor_end);
+        video.set_blink(c.blink);
+        video.set_cell(39, 24, {'A', c.attr});
+        EXPECT_EQ(host::screen_blinks(video), c.blinks) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace nb

@@ -6,11 +6,13 @@
 #include <vector>
 
 // The imports from web/page.js. nb_page_wait is the only one that suspends the program
-// (Asyncify): its promise settles when input arrives or the time is up.
+// (Asyncify, an import the link names as one that does): the page calls back when input
+// arrives or the time is up, and the program goes on from there, in that task, with no promise
+// in between.
 
 // clang-format off
-EM_ASYNC_JS(int, nb_page_wait, (double timeout_ms), {
-    return await nbPage.wait(timeout_ms);
+EM_JS(int, nb_page_wait, (double timeout_ms), {
+    return Asyncify.handleSleep((wakeUp) => nbPage.wait(timeout_ms, wakeUp));
 });
 EM_JS(int, nb_page_has_input, (), {
     return nbPage.hasInput() ? 1 : 0;

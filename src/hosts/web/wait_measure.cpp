@@ -52,7 +52,7 @@ Figures figures(std::vector<double> samples) {
 
 std::string line(const char* what, const Figures& f, const char* unit) {
     std::array<char, 200> text{};
-    std::snprintf(text.data(), text.size(), "%-44s mean %8.3f  median %8.3f  max %8.3f %s\n", what,
+    std::snprintf(text.data(), text.size(), "%-50s mean %8.3f  median %8.3f  max %8.3f %s\n", what,
                   f.mean, f.median, f.max, unit);
     return text.data();
 }
@@ -80,7 +80,7 @@ Figures one_ms_waits(bool hand_over) {
 }
 
 Figures input_wakes() {
-    measure_set_waits(0, 1);
+    measure_set_waits(0, 0);
     std::vector<double> samples;
     nb::web::PageEvent event;
     for (int i = 0; i < 200; ++i) {
@@ -99,8 +99,8 @@ int main() {
     std::string report;
     report += line("zero wait, message to the page's channel", zero_waits(false), "us");
     report += line("zero wait, setTimeout(0) (not used)", zero_waits(true), "us");
-    report += line("1 ms wait, timer hands over by message", one_ms_waits(true), "ms");
-    report += line("1 ms wait, resumed in the timer (not used)", one_ms_waits(false), "ms");
+    report += line("1 ms wait, timer hands over by message (not used)", one_ms_waits(true), "ms");
+    report += line("1 ms wait, resumed in the timer", one_ms_waits(false), "ms");
     report += line("input to program running again", input_wakes(), "us");
     std::fputs(report.c_str(), stdout);
     measure_done(report.c_str());

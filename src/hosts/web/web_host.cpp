@@ -93,7 +93,7 @@ void WebHost::take_input(std::vector<SessionInput>& out) {
 }
 
 std::uint64_t WebHost::next_redraw_us() const {
-    return picture_shown_ ? host::next_blink_change_us(host::monotonic_us()) : FOREVER;
+    return picture_shown_ && blinks_ ? host::next_blink_change_us(host::monotonic_us()) : FOREVER;
 }
 
 void WebHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
@@ -130,6 +130,10 @@ void WebHost::begin_sync(pc::Machine& pc, pc::SyncReason why) {
 
 void WebHost::draw_picture(const pc::Machine& pc) {
     if (!picture_shown_) picture_.invalidate();
+    if (!picture_shown_ || pc.video().generation() != blinks_generation_) {
+        blinks_ = host::screen_blinks(pc.video());
+        blinks_generation_ = pc.video().generation();
+    }
     const std::vector<host::Rect> rects =
         picture_.render(pc.video(), pc.mouse(), host::blink_phases_at(clock_.now_us()));
     if (!rects.empty() || !picture_shown_) show_picture(picture_.frame(), rects);
@@ -137,6 +141,8 @@ void WebHost::draw_picture(const pc::Machine& pc) {
 }
 
 void WebHost::present(pc::Machine& pc) {
+    // The host's own screen shows on the canvas like any other, in the PC's font and colours;
+    // its text goes to the page's console area as well, for readers of text.
     const pc::VideoAdapter& video = pc.video();
     if (pc.host_screen_showing()) {
         if (!console_shown_ || video.generation() != shown_generation_) {
@@ -144,10 +150,10 @@ void WebHost::present(pc::Machine& pc) {
             shown_generation_ = video.generation();
         }
         console_shown_ = true;
-        picture_shown_ = false;
-        return;
+    } else if (console_shown_) {
+        show_console_text("");
+        console_shown_ = false;
     }
-    console_shown_ = false;
     draw_picture(pc);
     // The first poll of the game comes once the board is drawn in full.
     if (game_screen_ && sync_is_poll_ && !board_marked_) {
@@ -159,6 +165,7 @@ void WebHost::present(pc::Machine& pc) {
 double WebHost::blink_after_end() {
     if (!picture_shown_) return -1;
     draw_picture(pc());
+    if (!blinks_) return -1;
     const std::uint64_t now = clock_.now_us();
     return static_cast<double>(host::next_blink_change_us(now) - now) / 1000.0;
 }

@@ -28,8 +28,8 @@ class WebHost : public host::Frontend {
     int run(std::vector<Text> arguments);
 
     // Once the program has ended, the page keeps its last picture blinking: brings the picture
-    // up to the blink phase and gives the ms until the next change, or -1 when the host's own
-    // screen shows.
+    // up to the blink phase and gives the ms until the next change, or -1 when nothing on it
+    // blinks.
     double blink_after_end();
 
     // The PC's screen as text, a line a row, for the page's read-only view.
@@ -47,7 +47,8 @@ class WebHost : public host::Frontend {
   private:
     void convert(const PageEvent& event, std::vector<host::SessionInput>& out);
     void draw_picture(const pc::Machine& pc);
-    // When the picture may next look different with nothing else changed: the blink.
+    // When the picture may next look different with nothing else changed: the blink, if
+    // anything on the screen blinks.
     std::uint64_t next_redraw_us() const;
 
     host::RealClock clock_;
@@ -60,6 +61,10 @@ class WebHost : public host::Frontend {
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
     bool console_shown_ = false;
     bool picture_shown_ = false;
+    // Whether anything on the screen blinks (a cursor, a blinking character), as of the
+    // adapter's generation blinks_generation_.
+    bool blinks_ = false;
+    std::uint64_t blinks_generation_ = 0;
     bool board_marked_ = false;
     bool game_screen_ = false;   // the game's screen has shown
     bool sync_is_poll_ = false;  // the hand-over under way is a poll
