@@ -8,6 +8,8 @@
 // request to end.
 #pragma once
 
+#include <signal.h>
+
 namespace nb::host::stop_signals {
 
 // What a front end undoes in a handler before the process ends there (the terminal's modes and
@@ -34,3 +36,29 @@ Stops take();
 bool ending();
 
 }  // namespace nb::host::stop_signals
+
+namespace nb::host {
+
+// While a file the player named is written (a recording, the times), a file size limit
+// (ulimit -f) makes the write fail with EFBIG, which is reported, instead of ending the process
+// with SIGXFSZ.
+class FileSizeSignalIgnored {
+  public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        restore_ = ::sigaction(SIGXFSZ, &ignore, &saved_) == 0;
+    }
+    ~FileSizeSignalIgnored() {
+        if (restore_) ::sigaction(SIGXFSZ, &saved_, nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+  private:
+    struct sigaction saved_ {};
+    bool restore_ = false;
+};
+
+}  // namespace nb::host

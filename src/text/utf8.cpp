@@ -1,6 +1,7 @@
 #include "text/utf8.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace nb::host {
 
@@ -32,6 +33,10 @@ Utf8Char decode_utf8(std::string_view bytes) {
         return {Utf8Char::Kind::invalid, 0, length};
     }
     return {Utf8Char::Kind::character, ch, length};
+}
+
+std::string cannot_write(const std::string& path, int error_number) {
+    return "cannot write " + printable(path) + ": " + std::strerror(error_number);
 }
 
 std::string printable(std::string_view text) {

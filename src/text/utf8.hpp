@@ -33,4 +33,7 @@ Utf8Char decode_utf8(std::string_view bytes);
 // and C1) and bytes that are no UTF-8 become \xNN, so nothing in it can act on the terminal.
 std::string printable(std::string_view text);
 
+// "cannot write PATH: REASON", the path shown printable: a file the player named that failed.
+std::string cannot_write(const std::string& path, int error_number);
+
 }  // namespace nb::host

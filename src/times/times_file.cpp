@@ -8,38 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::times {
 
-namespace {
-
-// A file size limit (ulimit -f) makes the write fail with EFBIG, which is reported, instead of
-// ending the process with SIGXFSZ.
-class FileSizeSignalIgnored {
-  public:
-    FileSizeSignalIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        restore_ = ::sigaction(SIGXFSZ, &ignore, &saved_) == 0;
-    }
-    ~FileSizeSignalIgnored() {
-        if (restore_) ::sigaction(SIGXFSZ, &saved_, nullptr);
-    }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-  private:
-    struct sigaction saved_ {};
-    bool restore_ = false;
-};
-
-std::string cannot_write(const std::string& path, int error_number) {
-    return "cannot write " + host::printable(path) + ": " + std::strerror(error_number);
-}
-
-}  // namespace
+using host::cannot_write;
+using host::FileSizeSignalIgnored;
 
 std::unique_ptr<TimesFile> TimesFile::open(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::host {
@@ -30,31 +31,6 @@ void put_u32(std::uint8_t*& at, std::uint32_t value) {
 void put_tag(std::uint8_t*& at, const char (&tag)[5]) {
     std::memcpy(at, tag, 4);
     at += 4;
-}
-
-// While the recording is written, a file size limit (ulimit -f) makes the write fail with EFBIG,
-// which is reported, instead of ending the process with SIGXFSZ.
-class FileSizeSignalIgnored {
-  public:
-    FileSizeSignalIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        restore_ = ::sigaction(SIGXFSZ, &ignore, &saved_) == 0;
-    }
-    ~FileSizeSignalIgnored() {
-        if (restore_) ::sigaction(SIGXFSZ, &saved_, nullptr);
-    }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-  private:
-    struct sigaction saved_ {};
-    bool restore_ = false;
-};
-
-std::string cannot_write(const std::string& path, int error_number) {
-    return "cannot write " + printable(path) + ": " + std::strerror(error_number);
 }
 
 }  // namespace
