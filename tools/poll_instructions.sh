@@ -89,72 +89,17 @@ done
     { echo "poll_instructions: the program did not end with exit code 0 after Escape" >&2; exit 1; }
 
 dump=$(ls "$dir"/callgrind.out.* | grep -v '\.log$' | sort | head -n 1)
-python3 - "$dump" "$seconds" <<'EOF'
-import re
+python3 - "$dump" "$seconds" "$(dirname "$0")" <<'EOF'
 import sys
 
-# A callgrind output file: self cost per function, and per call arc its count and inclusive cost.
+sys.path.insert(0, sys.argv[3])
+from callgrind_file import CallgrindFile
+
 path, seconds = sys.argv[1], float(sys.argv[2])
-names = {}
-self_cost = {}
-arc_calls = {}
-arc_cost = {}
-total = 0
-fn = None
-cfn = None
-pending_call = None
-
-
-def name_of(field):
-    # callgrind compresses names: "(7) name" the first time, "(7)" after that.
-    m = re.match(r"\((\d+)\)(?: (.*))?", field)
-    if not m:
-        return field
-    if m.group(2) is not None:
-        names[m.group(1)] = m.group(2)
-    return names[m.group(1)]
-
-
-with open(path) as f:
-    for line in f:
-        line = line.rstrip("\n")
-        if line.startswith("fn="):
-            fn = name_of(line[3:])
-        elif line.startswith("cfn="):
-            cfn = name_of(line[4:])
-        elif line.startswith("calls="):
-            pending_call = int(line[6:].split()[0])
-        elif line.startswith(("summary:", "totals:")):
-            total = int(line.split()[1])
-        elif line and (line[0].isdigit() or line[0] in "+-*"):
-            parts = line.split()
-            cost = int(parts[1]) if len(parts) > 1 else 0
-            if pending_call is not None:
-                key = (fn, cfn)
-                arc_calls[key] = arc_calls.get(key, 0) + pending_call
-                arc_cost[key] = arc_cost.get(key, 0) + cost
-                pending_call = None
-            else:
-                self_cost[fn] = self_cost.get(fn, 0) + cost
-
-
-def matching(pattern):
-    return {n for n in set(self_cost) | {k[1] for k in arc_calls} if re.search(pattern, n)}
-
-
-def calls_of(pattern):
-    targets = matching(pattern)
-    return sum(c for (caller, callee), c in arc_calls.items() if callee in targets)
-
-
-def inclusive(pattern):
-    # Self cost plus calls out of the function, calls among the matching functions counted once.
-    targets = matching(pattern)
-    cost = sum(self_cost.get(t, 0) for t in targets)
-    cost += sum(c for (caller, callee), c in arc_cost.items()
-                if caller in targets and callee not in targets)
-    return cost
-
+counted = CallgrindFile(path)
+total = counted.total
+calls_of = counted.calls_of
+inclusive = counted.inclusive
 
 polls = calls_of(r"^nb::key_pressed\(\)$")
 changes = calls_of(r"^nb::real_text")

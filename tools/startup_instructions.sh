@@ -47,49 +47,21 @@ done
 [ "$(cat "$dir/exit_code" 2>/dev/null)" = 0 ] ||
     { echo "startup_instructions: the program did not end with exit code 0" >&2; exit 1; }
 
-python3 - "$dir/callgrind.out" <<'EOF'
+python3 - "$dir/callgrind.out" "$(dirname "$0")" <<'EOF'
 import re
 import sys
 
-# A callgrind output file: the total, and per called function its calls and inclusive cost.
-names = {}
-calls = {}
-cost_in = {}
-total = 0
-cfn = None
-pending_call = None
+sys.path.insert(0, sys.argv[2])
+from callgrind_file import CallgrindFile
 
-
-def name_of(field):
-    # callgrind compresses names: "(7) name" the first time, "(7)" after that.
-    m = re.match(r"\((\d+)\)(?: (.*))?", field)
-    if not m:
-        return field
-    if m.group(2) is not None:
-        names[m.group(1)] = m.group(2)
-    return names[m.group(1)]
-
-
-with open(sys.argv[1]) as f:
-    for line in f:
-        line = line.rstrip("\n")
-        if line.startswith("fn="):
-            name_of(line[3:])
-        elif line.startswith("cfn="):
-            cfn = name_of(line[4:])
-        elif line.startswith("calls="):
-            pending_call = int(line[6:].split()[0])
-        elif line.startswith(("summary:", "totals:")):
-            total = int(line.split()[1])
-        elif pending_call is not None and line and (line[0].isdigit() or line[0] in "+-*"):
-            parts = line.split()
-            calls[cfn] = calls.get(cfn, 0) + pending_call
-            cost_in[cfn] = cost_in.get(cfn, 0) + (int(parts[1]) if len(parts) > 1 else 0)
-            pending_call = None
+counted = CallgrindFile(sys.argv[1])
+total = counted.total
 
 print(f"instructions     {total}")
 for function in ("tiparm", "setupterm", "newterm"):
-    n = calls.get(function, 0)
-    share = 100 * cost_in.get(function, 0) / total if total else 0
-    print(f"{function + ' calls':16} {n} ({cost_in.get(function, 0)} instructions, {share:.1f} %)")
+    exactly = "^" + re.escape(function) + "$"
+    n = counted.calls_of(exactly)
+    cost = counted.cost_of_calls(exactly)
+    share = 100 * cost / total if total else 0
+    print(f"{function + ' calls':16} {n} ({cost} instructions, {share:.1f} %)")
 EOF
