@@ -9,6 +9,7 @@
 #include "hosts/terminal/terminal_host.hpp"
 #include "session/program_messages.hpp"
 #include "session/real_clock.hpp"
+#include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
 #include "times/turn_times.hpp"
 
@@ -18,7 +19,9 @@ bool terminal_built() {
     return true;
 }
 
-int run_in_terminal(const host::HostOptions& options, std::vector<Text> arguments) {
+namespace {
+
+int play_in_terminal(const host::HostOptions& options, std::vector<Text> arguments) {
     host::choose_terminal_locale(options.utf8);
     Sound sound;
     if (!open_sound(options, sound)) return 1;
@@ -48,6 +51,14 @@ int run_in_terminal(const host::HostOptions& options, std::vector<Text> argument
     }
     exit_code = report_recording(sound, exit_code);
     return report_times(times_file.get(), exit_code);
+}
+
+}  // namespace
+
+int run_in_terminal(const host::HostOptions& options, std::vector<Text> arguments) {
+    // The sound, the recording, the times and the terminal have all ended here: a stop that came
+    // since the game ended still decides the exit code.
+    return host::stop_signals::exit_code_at_end(play_in_terminal(options, std::move(arguments)));
 }
 
 }  // namespace nb::app

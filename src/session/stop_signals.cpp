@@ -25,6 +25,8 @@ constexpr std::array<int, 7> CRASH_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
 HandBack hand_back_in_handler = nullptr;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t break_flag = 0;
+// The break key came at some time since install(): break_flag is emptied by take().
+volatile sig_atomic_t break_key_came = 0;
 volatile sig_atomic_t end_signal = 0;
 // A handler has written to the wake pipe since take() last emptied it: the pipe is read only
 // then, not at every look at the signals (several times a pass of the game's polling loop).
@@ -40,6 +42,7 @@ void hand_back() {
 
 void on_break(int) {
     break_flag = 1;
+    break_key_came = 1;
     wake();
 }
 
@@ -75,6 +78,7 @@ void install_one(int signal_number, void (*handler)(int), int flags) {
 void install(HandBack hand_back) {
     hand_back_in_handler = hand_back;
     break_flag = 0;
+    break_key_came = 0;
     end_signal = 0;
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         wake_pipe[0] = wake_pipe[1] = -1;
@@ -96,6 +100,14 @@ void remove() {
         installed[s] = false;
     }
     hand_back_in_handler = nullptr;
+}
+
+int exit_code_at_end(int exit_code) {
+    // Put back first: a stop from here on does what it does without the handlers, and one that
+    // came before has set its flag.
+    remove();
+    if (end_signal != 0) return 128 + end_signal;
+    return break_key_came != 0 ? 255 : exit_code;
 }
 
 int wake_fd() {
@@ -130,6 +142,10 @@ Stops take() {
 
 bool ending() {
     return end_signal != 0;
+}
+
+bool break_came() {
+    return break_key_came != 0;
 }
 
 }  // namespace nb::host::stop_signals

@@ -5,7 +5,8 @@
 // signal; after a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) the front
 // end's hand-back runs in the handler and the signal then ends the process. The handlers only
 // set flags and wake a wait, except where the process cannot go on: a crash, or a second
-// request to end.
+// request to end. A front end may leave them installed after its session until the process
+// ends (exit_code_at_end()), so that a stop that comes meanwhile keeps its meaning.
 #pragma once
 
 #include <signal.h>
@@ -20,6 +21,12 @@ using HandBack = void (*)();
 void install(HandBack hand_back);
 // Puts back the dispositions install() found.
 void remove();
+// At the very end of the process, once everything else has ended: puts back the dispositions
+// install() found and gives the exit code, `exit_code` unless a stop came at any time since
+// install() (128 + the signal that ended the session, else 255 after the break key). A stop
+// that comes after the session has ended (during its farewell, or while the sound and the
+// recording end) is answered so too.
+int exit_code_at_end(int exit_code);
 
 // Becomes readable when a handler has run, to wake a wait on a descriptor (-1 if no pipe could
 // be made). A front end's own handlers wake it through wake(), which is async-signal-safe.
@@ -34,6 +41,9 @@ struct Stops {
 Stops take();
 // A signal that ends the session has come. Async-signal-safe.
 bool ending();
+// The break key has come since install(): the program stops at its next console write or key
+// read. Async-signal-safe.
+bool break_came();
 
 }  // namespace nb::host::stop_signals
 

@@ -182,6 +182,36 @@ TEST(TheEnd, MouseReportsOnTheirWayNeverReachTheShell) {
     EXPECT_FALSE(g.t.contains("[<32;")) << g.t.screen_text();
 }
 
+TEST(TheEnd, NothingSentBeforeTheTerminalAnswersTheStatusRequestReachesTheShell) {
+    // Over a slow line the terminal's answer to the request sent after reporting was switched
+    // off comes late: what it sent before (reports, keys) is the game's, up to the answer. A
+    // terminal that never answers holds the end up for a second at most.
+    struct Case {
+        const char* name;
+        milliseconds answer_delay;  // negative: never
+    };
+    const std::array<Case, 2> cases = {
+        {{"answers after half a second", milliseconds(500)}, {"never answers", milliseconds(-1)}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job g;
+        g.t.delay_answers(c.answer_delay);
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        g.t.send("\x1b");
+        ASSERT_TRUE(g.t.wait_for([&] { return g.farewell_shown() && g.t.mouse_mode() == 0; }))
+            << g.t.screen_text();
+        const auto asked = std::chrono::steady_clock::now();
+        while (!g.t.exited() && std::chrono::steady_clock::now() < asked + milliseconds(400)) {
+            g.t.send("\x1b[<32;20;10Mx");
+            g.run_for(milliseconds(10));
+        }
+        EXPECT_EQ(g.t.wait_exit(std::chrono::seconds(2)), 0) << g.t.screen_text();
+        EXPECT_EQ(g.t.typed_after_exit(), "");
+        expect_handed_back(g.t);
+    }
+}
+
 // ---- a terminal too small for the board
 
 TEST(SmallTerminal, ClicksOnTheNoticeAreNotClicksOnTheHiddenBoard) {
@@ -259,6 +289,64 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
             EXPECT_EQ(error, "") << "the recording is complete";
         }
         std::remove(recording.c_str());
+    }
+    setrlimit(RLIMIT_CORE, &core);
+}
+
+TEST(Signals, AStopDuringTheFarewellStillDecidesTheExitCode) {
+    // The farewell is shown and the game is over; the terminal never answers the status
+    // request, so the end waits its second for it. A stop that comes then means what it means
+    // during the game.
+    struct Case {
+        const char* name;
+        int signal;
+        int exit_code;
+    };
+    const std::array<Case, 4> cases = {{{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                                        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+                                        {"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
+                                        {"SIGINT", SIGINT, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job g;
+        g.t.delay_answers(milliseconds(-1));
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        g.t.send("\x1b");
+        ASSERT_TRUE(g.t.wait_for([&] { return g.farewell_shown() && g.t.mouse_mode() == 0; }))
+            << g.t.screen_text();
+        g.t.signal(c.signal);
+        EXPECT_EQ(g.t.wait_exit(), c.exit_code) << g.t.screen_text();
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+        expect_handed_back(g.t);
+    }
+}
+
+TEST(Signals, ACrashRightAfterSomethingIsSwitchedOnLeavesNothingOn) {
+    // The crash comes right after the write that switches it on returns, before the program
+    // does anything else: what the handler writes undoes it all the same.
+    struct Case {
+        const char* name;
+        std::string_view switched_on;
+    };
+    const std::array<Case, 2> cases = {
+        {{"the alternate screen", "\x1b[?1049h"}, {"mouse reporting", "\x1b[?1002h"}}};
+    rlimit no_core{0, 0};
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyTerminal t(80, 24);
+        t.print("$ numblitz\r\n");
+        t.trace_from_start();
+        t.start({});
+        ASSERT_TRUE(t.signal_after_write(c.switched_on, SIGABRT));
+        EXPECT_EQ(t.wait_exit(), 128 + SIGABRT) << t.screen_text();
+        EXPECT_FALSE(t.alternate_screen()) << t.screen_text();
+        EXPECT_EQ(t.mouse_mode(), 0);
+        EXPECT_TRUE(t.cursor_visible());
+        expect_modes_handed_back(t.modes());
     }
     setrlimit(RLIMIT_CORE, &core);
 }
@@ -368,11 +456,93 @@ TEST(Suspend, HandsTheTerminalBackAndTakesItOverWithTheWholePictureAgain) {
     }
 }
 
+TEST(Suspend, EveryContinueTakesTheTerminalOverAgainFromAShellThatTookItBack) {
+    // Under a shell with job control: whenever the game stops, the shell takes the terminal
+    // back with its own modes (line editing, echo, the signal keys). A stop from outside
+    // (SIGSTOP) gives the game no chance to hand anything back; on "fg" it sets everything
+    // again. Meanwhile the terminal may have been reset (mouse reporting off, the normal
+    // screen), or the game continued from outside while the shell keeps the terminal: then it
+    // waits, stopped, until it is in the foreground, without drawing on the shell's screen.
+    struct Case {
+        const char* name;
+        int stop;
+        bool reset_meanwhile;
+        bool continued_in_the_background;
+    };
+    const std::array<Case, 4> cases = {{
+        {"SIGSTOP", SIGSTOP, false, false},
+        {"SIGSTOP, the terminal reset meanwhile", SIGSTOP, true, false},
+        {"SIGSTOP, continued in the background first", SIGSTOP, true, true},
+        {"SIGTSTP, the terminal reset meanwhile", SIGTSTP, true, false},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job g;
+        g.t.take_terminal_at_stops();
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        g.run_for(milliseconds(100));
+
+        g.t.signal(c.stop);
+        ASSERT_TRUE(g.t.wait_for(
+            [&] { return g.t.program_stopped() && (g.t.modes().c_lflag & ICANON) != 0; },
+            std::chrono::seconds(5)));
+        expect_modes_handed_back(g.t.modes());
+        if (c.reset_meanwhile) g.t.print("\x1b[?1006l\x1b[?1002l\x1b[?1049l");
+        g.t.print("\r\n[1]+  Stopped  numblitz\r\n$ ");
+        if (c.continued_in_the_background) {
+            g.t.signal(SIGCONT);
+            g.run_for(milliseconds(300));
+            EXPECT_TRUE(g.t.program_stopped());
+            EXPECT_FALSE(g.t.alternate_screen()) << g.t.screen_text();
+            EXPECT_FALSE(g.t.contains("Target:")) << g.t.screen_text();
+            expect_modes_handed_back(g.t.modes());
+        }
+        g.t.print("fg\r\n");
+        g.t.continue_in_foreground();
+        EXPECT_TRUE(g.t.wait_for(
+            [&] {
+                return g.t.alternate_screen() && g.t.mouse_mode() == 2 &&
+                       g.t.row_text(3).find("Target:") != std::string::npos;
+            },
+            std::chrono::seconds(5)))
+            << g.t.screen_text();
+        g.run_for(milliseconds(100));
+        expect_taken_over(g.t);
+        EXPECT_FALSE(g.t.contains("Stopped")) << g.t.screen_text();
+
+        // Ctrl-C is a key, not a signal: the turn goes on, and clicks count.
+        g.t.send("\x03");
+        g.run_for(milliseconds(300));
+        ASSERT_FALSE(g.t.exited()) << g.t.screen_text();
+        ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+        g.t.send("\r");
+        EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+        EXPECT_EQ(g.t.row_text(0), "$ numblitz") << g.t.screen_text();
+        if (!c.reset_meanwhile) {
+            // The last screen below the shell's line, as after a game that was never stopped.
+            EXPECT_EQ(g.t.row_text(6).rfind(" Bye, bye ...  DATE: ", 0), 0u) << g.t.screen_text();
+            EXPECT_EQ(g.t.cursor_row(), 7) << g.t.screen_text();
+        }
+        expect_handed_back(g.t);
+    }
+}
+
 // ---- a terminal that stops reading
 
 TEST(StuckTerminal, ATerminalThatStopsReadingCannotKeepTheProcessFromEnding) {
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
+    struct Case {
+        const char* name;
+        int signal;
+        int exit_code;
+    };
+    const std::array<Case, 4> cases = {{{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                                        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+                                        {"SIGINT, the break key", SIGINT, 255},
+                                        {"SIGQUIT, the break key", SIGQUIT, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Job g;
         ASSERT_TRUE(g.start()) << g.t.screen_text();
         ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
@@ -383,9 +553,25 @@ TEST(StuckTerminal, ATerminalThatStopsReadingCannotKeepTheProcessFromEnding) {
             g.t.resize(i % 2 == 0 ? 81 : 80, 24);
             g.run_for(milliseconds(10));
         }
-        g.t.signal(signal);
-        EXPECT_EQ(g.t.wait_exit(std::chrono::seconds(2)), 128 + signal);
+        g.t.signal(c.signal);
+        EXPECT_EQ(g.t.wait_exit(std::chrono::seconds(1)), c.exit_code);
     }
+}
+
+// ---- a file size limit
+
+TEST(FileSizeLimit, ASmallLimitLetsTheGamePlayAndEnd) {
+    // The terminal's output goes to the terminal, and the sound device's own files (its shared
+    // memory) are its business: with no recording nothing the game writes meets the limit.
+    Job g;
+    g.t.limit_file_size(1024);
+    ASSERT_TRUE(g.start()) << g.t.screen_text();
+    ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+    g.t.send("\r");
+    EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+    EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+    EXPECT_FALSE(g.t.contains("numblitz:")) << g.t.screen_text();
+    expect_handed_back(g.t);
 }
 
 }  // namespace

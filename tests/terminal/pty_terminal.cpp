@@ -5,6 +5,9 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -52,15 +55,18 @@ const VTermScreenCallbacks SCREEN_CALLBACKS = {
 
 void to_terminal(const char* s, size_t len, void* user) {
     // What the terminal answers (device reports) goes back to the program.
-    const int fd = *static_cast<int*>(user);
-    if (fd >= 0) [[maybe_unused]]
-        auto n = write(fd, s, len);
+    static_cast<PtyTerminal*>(user)->answer(std::string_view(s, len));
 }
 
 // In the child: the program with a small clean environment. Nothing of the terminal the tests
 // were started from gets through: its type, colour depth, and a multiplexer it runs in.
 [[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& arguments,
-                               const std::map<std::string, std::string>& env) {
+                               const std::map<std::string, std::string>& env,
+                               rlim_t file_size_limit = RLIM_INFINITY) {
+    if (file_size_limit != RLIM_INFINITY) {
+        const rlimit limit{file_size_limit, file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     // The size comes from the terminal alone, the character set from the program.
     for (const char* name :
          {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE", "COLORTERM", "TMUX", "STY"}) {
@@ -74,6 +80,39 @@ void to_terminal(const char* s, size_t len, void* user) {
     argv.push_back(nullptr);
     execv(path.c_str(), argv.data());
     _exit(127);
+}
+
+// In the stand-in for the shell, while its job runs: what a shell with job control does when the
+// job stops (the terminal back in its own foreground, its own modes back) and on "fg" from
+// `control` (the job in the foreground, then SIGCONT). The job's end status.
+int wait_as_shell(pid_t program, int control) {
+    termios own{};
+    const bool have_own = tcgetattr(STDIN_FILENO, &own) == 0;
+    ::signal(SIGTTOU, SIG_IGN);
+    bool control_open = true;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(program, &status, WUNTRACED | WNOHANG);
+        if (r == program && !WIFSTOPPED(status)) return status;
+        if (r == program) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            if (have_own) tcsetattr(STDIN_FILENO, TCSADRAIN, &own);
+            continue;
+        }
+        if (r < 0 && errno != EINTR) return 0;
+        pollfd fd{control, POLLIN, 0};
+        if (!control_open) {
+            poll(nullptr, 0, 5);
+        } else if (poll(&fd, 1, 5) > 0) {
+            char command = 0;
+            if (read(control, &command, 1) != 1) {
+                control_open = false;
+                continue;
+            }
+            tcsetpgrp(STDIN_FILENO, program);
+            kill(-program, SIGCONT);
+        }
+    }
 }
 
 // In the stand-in for the shell, once the program has ended: the terminal back in its
@@ -119,7 +158,7 @@ PtyTerminal::PtyTerminal(int columns, int rows) : columns_(columns), rows_(rows)
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_set_callbacks(screen_, &SCREEN_CALLBACKS, this);
     vterm_screen_reset(screen_, 1);
-    vterm_output_set_callback(vt_, to_terminal, &master_);
+    vterm_output_set_callback(vt_, to_terminal, this);
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -129,6 +168,7 @@ PtyTerminal::~PtyTerminal() {
         waitpid(child_, nullptr, 0);
     }
     if (typed_fd_ >= 0) close(typed_fd_);
+    if (shell_control_fd_ >= 0) close(shell_control_fd_);
     if (master_ >= 0) close(master_);
     vterm_free(vt_);
 }
@@ -149,6 +189,21 @@ void PtyTerminal::set_property(int property, int value) {
     }
 }
 
+void PtyTerminal::answer(std::string_view bytes) {
+    if (answer_delay_.count() < 0) return;
+    answers_.push_back({std::chrono::steady_clock::now() + answer_delay_, std::string(bytes)});
+    send_answers();
+}
+
+void PtyTerminal::send_answers() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!answers_.empty() && answers_.front().due <= now) {
+        if (master_ >= 0) [[maybe_unused]]
+            auto n = write(master_, answers_.front().bytes.data(), answers_.front().bytes.size());
+        answers_.erase(answers_.begin());
+    }
+}
+
 void PtyTerminal::print(std::string_view bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
 }
@@ -165,7 +220,10 @@ void PtyTerminal::start_program(const std::string& path, const std::vector<std::
     size.ws_row = static_cast<unsigned short>(rows_);
     const pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
     if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) exec_program(path, arguments, env);
+    if (pid == 0) {
+        if (traced_ && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+        exec_program(path, arguments, env, file_size_limit_);
+    }
     child_ = pid;
     program_ = pid;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -175,7 +233,9 @@ void PtyTerminal::start_in_job(const std::vector<std::string>& arguments,
                                const std::map<std::string, std::string>& env) {
     int pid_pipe[2];
     int typed_pipe[2];
-    if (pipe2(pid_pipe, O_CLOEXEC) != 0 || pipe2(typed_pipe, O_CLOEXEC) != 0) {
+    int control_pipe[2];
+    if (pipe2(pid_pipe, O_CLOEXEC) != 0 || pipe2(typed_pipe, O_CLOEXEC) != 0 ||
+        pipe2(control_pipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     winsize size{};
@@ -186,6 +246,7 @@ void PtyTerminal::start_in_job(const std::vector<std::string>& arguments,
     if (shell == 0) {
         close(pid_pipe[0]);
         close(typed_pipe[0]);
+        close(control_pipe[1]);
         const pid_t program = fork();
         if (program == 0) {
             // A job of its own in the foreground, before the program looks at the terminal.
@@ -193,18 +254,24 @@ void PtyTerminal::start_in_job(const std::vector<std::string>& arguments,
             ::signal(SIGTTOU, SIG_IGN);
             tcsetpgrp(STDIN_FILENO, getpid());
             ::signal(SIGTTOU, SIG_DFL);
-            exec_program(NUMBLITZ_BINARY, arguments, env);
+            exec_program(NUMBLITZ_BINARY, arguments, env, file_size_limit_);
         }
         setpgid(program, program);
         [[maybe_unused]] const ssize_t w = write(pid_pipe[1], &program, sizeof program);
         int status = 0;
-        while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+        if (shell_takes_stops_) {
+            status = wait_as_shell(program, control_pipe[0]);
+        } else {
+            while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+            }
         }
         read_as_shell(typed_pipe[1]);
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
     close(pid_pipe[1]);
     close(typed_pipe[1]);
+    close(control_pipe[0]);
+    shell_control_fd_ = control_pipe[1];
     child_ = shell;
     pid_t program = -1;
     const bool told = read(pid_pipe[0], &program, sizeof program) == sizeof program;
@@ -213,6 +280,56 @@ void PtyTerminal::start_in_job(const std::vector<std::string>& arguments,
     program_ = program;
     typed_fd_ = typed_pipe[0];
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtyTerminal::continue_in_foreground() {
+    const char command = 'f';
+    if (shell_control_fd_ >= 0) [[maybe_unused]]
+        auto n = write(shell_control_fd_, &command, 1);
+}
+
+bool PtyTerminal::signal_after_write(std::string_view bytes, int signal) {
+    const auto ended = [&](int status) {
+        exited_ = true;
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    };
+    int status = 0;
+    // Stopped at its start (the exec).
+    if (waitpid(child_, &status, 0) != child_) return false;
+    if (!WIFSTOPPED(status)) return ended(status);
+    if (ptrace(PTRACE_SETOPTIONS, child_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) !=
+        0) {
+        return false;
+    }
+    bool holds = false;  // the write under way holds the bytes
+    int deliver = 0;     // a signal for the program, passed on
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, child_, nullptr, deliver) != 0) return false;
+        deliver = 0;
+        if (waitpid(child_, &status, 0) != child_) return false;
+        if (!WIFSTOPPED(status)) return ended(status);
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            deliver = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info call{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, child_, sizeof call, &call) <= 0) return false;
+        if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
+            holds = false;
+            if (call.entry.nr != SYS_write) continue;
+            std::string written(std::min<std::uint64_t>(call.entry.args[2], 1 << 16), '\0');
+            const iovec local{written.data(), written.size()};
+            const iovec remote{reinterpret_cast<void*>(call.entry.args[1]), written.size()};
+            const ssize_t n = process_vm_readv(child_, &local, 1, &remote, 1, 0);
+            holds = n > 0 &&
+                    written.substr(0, static_cast<std::size_t>(n)).find(bytes) != std::string::npos;
+        } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && holds) {
+            // Pending when it goes on: it comes before the program's next instruction.
+            kill(child_, signal);
+            return ptrace(PTRACE_DETACH, child_, nullptr, 0) == 0;
+        }
+    }
 }
 
 void PtyTerminal::read_after_exit() {
@@ -365,6 +482,7 @@ void PtyTerminal::show_output(std::string_view bytes) {
 }
 
 void PtyTerminal::pump(int wait_ms) {
+    send_answers();
     pollfd fd{master_, POLLIN, 0};
     if (reading_stopped_) {
         poll(nullptr, 0, wait_ms);
@@ -481,6 +599,7 @@ bool PtyTerminal::wait_recording(const std::function<bool()>& done, std::string&
     };
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        send_answers();
         pollfd fd{master_, POLLIN, 0};
         if (poll(&fd, 1, 5) > 0) take();
         if (!exited_ && child_ > 0) {

@@ -2,6 +2,7 @@
 // libvterm, and the test reads back cells, colours, cursor and modes as a person would see them.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -53,6 +54,12 @@ class PtyTerminal {
     // and wait_exit() then report the program's end.
     void start_in_job(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& env = {});
+    // Before start_in_job: the stand-in does what a shell with job control does when its job
+    // stops (however it was stopped): it takes the terminal back in its foreground and puts its
+    // own modes back (those the terminal had when it started). continue_in_foreground() is then
+    // its "fg": the job in the foreground again, then SIGCONT.
+    void take_terminal_at_stops() { shell_takes_stops_ = true; }
+    void continue_in_foreground();
     // What reached the shell as typed text after the program ended (start_in_job only).
     std::string typed_after_exit();
     // The terminal's modes as the program left them (start_in_job only).
@@ -67,6 +74,20 @@ class PtyTerminal {
     // fill and the program's writes find no room. resume_reading() takes what is waiting.
     void stop_reading() { reading_stopped_ = true; }
     void resume_reading() { reading_stopped_ = false; }
+
+    // Before a start: the program's file size limit (RLIMIT_FSIZE, as ulimit -f sets it).
+    void limit_file_size(rlim_t bytes) { file_size_limit_ = bytes; }
+    // What the terminal answers (device status and cursor reports) reaches the program only
+    // this long after the terminal has read the request, as over a slow line; never when
+    // negative.
+    void delay_answers(std::chrono::milliseconds delay) { answer_delay_ = delay; }
+    // Before start(): the program is started traced (ptrace), stopped before its first
+    // instruction, for signal_after_write().
+    void trace_from_start() { traced_ = true; }
+    // Lets the traced program run until a write of its own that holds `bytes` has returned, then
+    // sends it `signal` and lets it go on untraced, so that the signal comes right after that
+    // write, before the program does anything else. False if it ended first.
+    bool signal_after_write(std::string_view bytes, int signal);
 
     // Types bytes, all at once or one write per byte.
     void send(std::string_view bytes, bool byte_at_a_time = false);
@@ -108,6 +129,7 @@ class PtyTerminal {
 
     // libvterm's callbacks.
     void set_property(int property, int value);
+    void answer(std::string_view bytes);
 
     // For a caller that waits on several terminals at once (output_fd()): what the program has
     // written so far, taken without waiting and not yet shown; then shown (as the terminal
@@ -130,6 +152,8 @@ class PtyTerminal {
     void feed(std::string_view bytes);
     void read_after_exit();
     void pump(int wait_ms);
+    // Sends the answers whose time has come.
+    void send_answers();
 
     int columns_;
     int rows_;
@@ -149,6 +173,16 @@ class PtyTerminal {
     int mouse_mode_ = 0;
     std::uint64_t output_bytes_ = 0;
     std::string held_;  // the start of a sequence the program's output so far ended in
+    bool shell_takes_stops_ = false;
+    int shell_control_fd_ = -1;  // to the stand-in shell: "fg"
+    rlim_t file_size_limit_ = RLIM_INFINITY;
+    bool traced_ = false;
+    std::chrono::milliseconds answer_delay_{0};
+    struct Answer {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+    std::vector<Answer> answers_;  // held back by delay_answers()
 };
 
 }  // namespace nb::test

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace nb::host {
 namespace {
@@ -104,8 +107,43 @@ TEST(TtyInput, WhatHasArrivedIsDiscarded) {
     Pipe p;
     const std::string reports = "\x1b[<32;10;10M\x1b[<32;11;10M";
     ASSERT_EQ(write(p.fd[1], reports.data(), reports.size()), static_cast<ssize_t>(reports.size()));
-    tty::discard_input_in_flight(p.fd[0]);
+    EXPECT_FALSE(tty::discard_input_in_flight(p.fd[0], false));
     EXPECT_EQ(p.take(), "");
+}
+
+TEST(TtyInput, AfterTheStatusRequestEverythingUntilTheAnswerIsDiscarded) {
+    // The terminal's output arrives in pieces, a moment apart; the answer is looked for across
+    // them, and only the answer ends the wait (a terminal that goes away ends it too).
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        bool answered;  // else the terminal goes away after the pieces
+    };
+    const std::vector<Case> cases = {
+        {"reports, then the answer", {"\x1b[<32;10;10M", "\x1b[<32;11;10Mab\x1b[0n"}, true},
+        {"the answer cut in two", {"\x1b[<32;10;10M\x1b[", "0n"}, true},
+        {"a fault reported", {"x\x1b[3n"}, true},
+        {"no answer, the terminal gone", {"\x1b[<32;10;10M\x1b[0", "x"}, false},
+        {"a cursor report is no answer", {"\x1b[12;1R\x1b[1n"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe p;
+        fcntl(p.fd[0], F_SETFL, 0);  // reads block, as a terminal's do
+        std::thread terminal([&] {
+            for (const std::string& piece : c.pieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                ASSERT_EQ(write(p.fd[1], piece.data(), piece.size()),
+                          static_cast<ssize_t>(piece.size()));
+            }
+            if (!c.answered) {
+                close(p.fd[1]);
+                p.fd[1] = -1;
+            }
+        });
+        EXPECT_EQ(tty::discard_input_in_flight(p.fd[0], true), c.answered);
+        terminal.join();
+    }
 }
 
 }  // namespace

@@ -64,10 +64,12 @@ TerminalHost::~TerminalHost() {
     tty::close_writer(write_fd_, out_fd_);
 }
 
-void TerminalHost::write_out(const std::string& bytes) {
+bool TerminalHost::write_out(const std::string& bytes) {
     // A terminal that takes no output loses it: once it takes output again, the whole picture
     // is drawn anew.
-    if (!tty::write_all(write_fd_, bytes)) presenter_.forget_terminal();
+    if (tty::write_all(write_fd_, bytes)) return true;
+    presenter_.forget_terminal();
+    return false;
 }
 
 void TerminalHost::query_size() {
@@ -80,17 +82,33 @@ void TerminalHost::query_size() {
     presenter_.resize(columns_, rows_);
 }
 
-void TerminalHost::update_restore_sequence() {
+void TerminalHost::update_restore_sequence(bool entering_full_screen) {
     std::string bytes(CANCEL);
     if (mouse_reporting_) bytes += MOUSE_OFF;
     bytes += caps_.sgr0;
     bytes += caps_.cursor_normal;
-    if (presenter_.active()) bytes += caps_.exit_alternate;
+    if (presenter_.active() || entering_full_screen) bytes += caps_.exit_alternate;
     tty::set_restore_sequence(bytes);
+}
+
+void TerminalHost::take_over_again(bool handed_back) {
+    // The modes first: in the background the process stops here, before it draws anything,
+    // until it is brought to the foreground.
+    tty::reassert_raw_mode();
     std::string again;
-    if (presenter_.active()) again += caps_.enter_alternate;
+    if (presenter_.active()) {
+        // After a stop from outside the terminal may still show the alternate screen: leaving it
+        // first puts the normal screen's cursor back, to be saved again on entering (a terminal
+        // with one saved cursor for both screens would keep the alternate screen's, and the
+        // last screen would be shown there).
+        if (!handed_back) again += caps_.exit_alternate;
+        again += caps_.enter_alternate;
+    }
     if (mouse_reporting_) again += MOUSE_ON;
-    tty::set_take_over_sequence(again);
+    write_out(again);
+    // Whatever ran meanwhile drew over the screen and moved the cursor.
+    presenter_.forget_terminal();
+    plain_.forget_column();
 }
 
 bool TerminalHost::begin() {
@@ -112,6 +130,8 @@ bool TerminalHost::begin() {
 }
 
 void TerminalHost::end(bool show_last_screen) {
+    // The terminal is only handed back from here on: one that takes nothing is not waited for.
+    tty::bound_writes();
     std::string out;
     const pc::VideoAdapter& video = pc().video();
     const bool doubled = video.columns() < 80 && video.columns() * 2 <= columns_;
@@ -133,12 +153,17 @@ void TerminalHost::end(bool show_last_screen) {
     }
     out += caps_.sgr0;
     out += caps_.cursor_normal;
-    write_out(out);
-    if (mouse_reported_) tty::discard_input_in_flight(in_fd_);
+    const bool taken = write_out(out);
+    // Mouse reporting is off by now: the terminal answers the request after the last report it
+    // sent. One that has stopped reading is not asked (it would answer the shell later).
+    const bool asked = mouse_reported_ && taken && !tty::writes_given_up() &&
+                       write_out(std::string(tty::STATUS_REQUEST));
+    if (mouse_reported_) tty::discard_input_in_flight(in_fd_, asked);
     tty::restore_modes();
     tty::set_restore_sequence("");
-    tty::set_take_over_sequence("");
-    tty::remove_signal_handlers();
+    // The stops keep their handlers until the process ends: one that comes during the farewell
+    // still decides the exit code.
+    tty::remove_terminal_signal_handlers();
     session_.finish();
 }
 
@@ -158,17 +183,21 @@ int TerminalHost::run(std::vector<Text> arguments) {
 
 void TerminalHost::enter_full_screen() {
     if (full_screen_failed_) return;
+    // The restore sequence undoes each thing before it is switched on: a crash in between
+    // leaves nothing on.
+    update_restore_sequence(true);
     if (!presenter_.start(columns_, rows_)) {
         full_screen_failed_ = true;
+        update_restore_sequence();
         return;
     }
     if (!tty::reassert_raw_mode()) throw SessionEnd{CLOSED_TERMINAL_EXIT};
     if (pc().mouse().installed()) {
-        write_out(std::string(MOUSE_ON));
         mouse_reporting_ = true;
         mouse_reported_ = true;
+        update_restore_sequence();
+        write_out(std::string(MOUSE_ON));
     }
-    update_restore_sequence();
 }
 
 void TerminalHost::leave_full_screen() {
@@ -206,12 +235,8 @@ SessionSignals TerminalHost::take_signals() {
     SessionSignals taken;
     if (s.terminate != 0) taken.end_exit_code = 128 + s.terminate;
     taken.break_key = s.break_key;
-    if (s.resumed) {
-        // The size may have changed while the process was stopped, and whatever ran meanwhile
-        // drew over the screen and moved the cursor.
-        presenter_.forget_terminal();
-        plain_.forget_column();
-    }
+    if (s.resumed) take_over_again(s.handed_back);
+    // The size may have changed while the process was stopped.
     if (s.resized || s.resumed) {
         query_size();
         presenter_.present(pc().video());

@@ -53,13 +53,18 @@ class TerminalHost : public Frontend {
     void end(bool show_last_screen);
     void enter_full_screen();
     void leave_full_screen();
-    void update_restore_sequence();
+    // The restore sequence for what is switched on now, and the alternate screen as well when
+    // it is about to be.
+    void update_restore_sequence(bool entering_full_screen = false);
+    // After a stop: the modes, what the host had switched on and the whole screen again.
+    void take_over_again(bool handed_back);
     // Reads what the terminal has sent; false when it has gone away.
     void read_input(std::vector<SessionInput>& out);
     void convert(const std::vector<InputEvent>& events, std::uint64_t read_us,
                  std::vector<SessionInput>& out);
     void query_size();
-    void write_out(const std::string& bytes);
+    // Whether the terminal took all of it.
+    bool write_out(const std::string& bytes);
 
     RealClock clock_;
     int in_fd_;

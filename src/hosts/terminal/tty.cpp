@@ -24,10 +24,6 @@ constexpr std::size_t RESTORE_BYTES = 512;
 std::array<std::array<char, RESTORE_BYTES>, 2> restore_buffers{};
 std::array<std::size_t, 2> restore_lengths{};
 volatile sig_atomic_t restore_index = 0;
-// The same for the bytes that take the terminal over again after a suspension.
-std::array<std::array<char, RESTORE_BYTES>, 2> take_over_buffers{};
-std::array<std::size_t, 2> take_over_lengths{};
-volatile sig_atomic_t take_over_index = 0;
 
 int tty_fd = -1;
 int out_fd_for_signals = -1;
@@ -40,6 +36,10 @@ volatile sig_atomic_t owning = 0;
 
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t resume_flag = 0;
+volatile sig_atomic_t handed_back_at_stop = 0;
+// Set by bound_writes(): the process is ending.
+volatile sig_atomic_t writes_bounded = 0;
+volatile sig_atomic_t given_up_since_bound = 0;
 // The terminal took no output for a while when it had to: bounded writes do not wait for it to
 // take their first bytes until one has gone through whole.
 volatile sig_atomic_t output_stalled = 0;
@@ -69,7 +69,8 @@ bool write_to_terminal(int fd, std::string_view bytes, bool bounded) {
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
-        const bool gives_up = bounded || stop_signals::ending();
+        const bool gives_up =
+            bounded || writes_bounded != 0 || stop_signals::ending() || stop_signals::break_came();
         pollfd p{fd, POLLOUT, 0};
         if (!gives_up) {
             // A blocking write (no description of its own) cut short by a signal goes on.
@@ -82,6 +83,7 @@ bool write_to_terminal(int fd, std::string_view bytes, bool bounded) {
         const long left = waits ? STALL_MS - ms_since(progress) : 0;
         if (left <= 0) {
             output_stalled = 1;
+            if (writes_bounded != 0) given_up_since_bound = 1;
             return false;
         }
         poll(&p, 1, static_cast<int>(left));
@@ -103,23 +105,12 @@ void on_resize(int) {
     stop_signals::wake();
 }
 
-void take_over() {
-    if (owning == 0) return;
-    // In the background, setting the modes stops the process (SIGTTOU) until it is brought to
-    // the foreground: only then is the terminal taken over.
-    if (modes_saved) tcsetattr(tty_fd, TCSANOW, &raw_modes);
-    const auto i = static_cast<std::size_t>(take_over_index);
-    if (out_fd_for_signals >= 0) {
-        write_to_terminal(out_fd_for_signals,
-                          std::string_view(take_over_buffers[i].data(), take_over_lengths[i]),
-                          true);
-    }
-}
-
 void on_suspend(int) {
     const int saved_errno = errno;
     hand_back();
-    // Stops as the signal would have without the handler; SIGCONT goes on from here.
+    if (owning != 0) handed_back_at_stop = 1;
+    // Stops as the signal would have without the handler; SIGCONT goes on from here (and its
+    // handler asks the host to take the terminal over again).
     signal(SIGTSTP, SIG_DFL);
     sigset_t tstp;
     sigemptyset(&tstp);
@@ -128,18 +119,44 @@ void on_suspend(int) {
     raise(SIGTSTP);
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
     install(SIGTSTP, on_suspend, SA_RESTART);
-    take_over();
-    resume_flag = 1;
-    stop_signals::wake();
     errno = saved_errno;
 }
 
 void on_continue(int) {
-    // Also after a stop that did not hand the terminal back (SIGSTOP): what is on it now is
-    // not known.
+    // After any stop, whether it handed the terminal back (SIGTSTP) or not (SIGSTOP from
+    // outside): whatever ran meanwhile (a shell with its own modes) may have changed anything.
+    // The host sets it all again, outside the handler: in the background that stops the
+    // process until it is brought to the foreground.
     resume_flag = 1;
     stop_signals::wake();
 }
+
+// Finds the terminal's answer to STATUS_REQUEST among what it sends, across reads: ESC [ 0 n,
+// or ESC [ 3 n from a terminal that reports a fault.
+class StatusAnswer {
+  public:
+    void feed(const char* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size && !came_; ++i) {
+            const char c = bytes[i];
+            if (c == '\x1b') {
+                matched_ = 1;
+            } else if (matched_ == 1 && c == '[') {
+                matched_ = 2;
+            } else if (matched_ == 2 && (c == '0' || c == '3')) {
+                matched_ = 3;
+            } else if (matched_ == 3 && c == 'n') {
+                came_ = true;
+            } else {
+                matched_ = 0;
+            }
+        }
+    }
+    bool came() const { return came_; }
+
+  private:
+    int matched_ = 0;  // bytes of the answer seen last
+    bool came_ = false;
+};
 
 }  // namespace
 
@@ -161,25 +178,32 @@ bool reassert_raw_mode() {
     return owning != 0 && tcsetattr(tty_fd, TCSANOW, &raw_modes) == 0;
 }
 
-void discard_input_in_flight(int fd) {
-    // What the terminal sent before it read that reporting is off comes within a moment; it
-    // is over once the line has been quiet for a while.
-    constexpr std::chrono::milliseconds QUIET(50);
-    constexpr std::chrono::milliseconds AT_MOST(200);
+bool discard_input_in_flight(int fd, bool status_asked) {
+    // The terminal answers the request once it has read it: what it sent before, mouse reports
+    // among them, has come by then, however slow the line. A terminal that never answers is
+    // given up after a second, and so is one that never stops sending.
+    constexpr std::chrono::milliseconds AT_MOST(1000);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + AT_MOST;
-    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+    StatusAnswer answer;
+    while (!answer.came()) {
+        const Clock::time_point now = Clock::now();
+        if (now >= end) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min(QUIET, left).count()));
+        const int ready = poll(&p, 1, status_asked ? static_cast<int>(left.count()) : 0);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (p.revents & POLLIN) == 0) break;  // quiet, or the terminal is gone
+        // Nothing more (or no answer in time), or the terminal is gone.
+        if (ready <= 0 || (p.revents & POLLIN) == 0) break;
         std::array<char, 4096> sink{};
         const ssize_t n = read(fd, sink.data(), sink.size());
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;
+        if (status_asked) answer.feed(sink.data(), static_cast<std::size_t>(n));
     }
-    // A terminal that has gone away has nothing left to discard.
+    // What has arrived and is not read yet goes too.
     tcflush(fd, TCIFLUSH);
+    return answer.came();
 }
 
 void restore_modes() {
@@ -194,14 +218,6 @@ void set_restore_sequence(std::string_view bytes) {
     std::memcpy(restore_buffers[static_cast<std::size_t>(next)].data(), bytes.data(), n);
     restore_lengths[static_cast<std::size_t>(next)] = n;
     restore_index = next;
-}
-
-void set_take_over_sequence(std::string_view bytes) {
-    const int next = 1 - take_over_index;
-    const std::size_t n = std::min(bytes.size(), RESTORE_BYTES);
-    std::memcpy(take_over_buffers[static_cast<std::size_t>(next)].data(), bytes.data(), n);
-    take_over_lengths[static_cast<std::size_t>(next)] = n;
-    take_over_index = next;
 }
 
 void hand_back() {
@@ -223,9 +239,24 @@ void install_signal_handlers(int out_fd) {
 
 void remove_signal_handlers() {
     stop_signals::remove();
+    remove_terminal_signal_handlers();
+}
+
+void remove_terminal_signal_handlers() {
     signal(SIGWINCH, SIG_DFL);
     signal(SIGTSTP, SIG_DFL);
     signal(SIGCONT, SIG_DFL);
+}
+
+void bound_writes() {
+    writes_bounded = 1;
+    // A terminal that took nothing the last time it had to counts as one that gave up already:
+    // small writes may still find room in its buffers.
+    given_up_since_bound = output_stalled;
+}
+
+bool writes_given_up() {
+    return given_up_since_bound != 0;
 }
 
 int wake_fd() {
@@ -238,9 +269,11 @@ Signals take_signals() {
     s.break_key = stops.break_key;
     s.resized = resize_flag != 0;
     s.resumed = resume_flag != 0;
+    s.handed_back = handed_back_at_stop != 0;
     s.terminate = stops.end_signal;
     resize_flag = 0;
     resume_flag = 0;
+    handed_back_at_stop = 0;
     return s;
 }
 
