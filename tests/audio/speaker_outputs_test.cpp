@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "hosts/audio/plain_outputs.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
+#include "session/stop_signals.hpp"
 #include "sound_measure.hpp"
 
 namespace nb {
@@ -246,6 +248,94 @@ TEST(DeviceOpenedAside, TheDestructorWaitsForTheOpenerWithoutFinish) {
     EXPECT_EQ(seen.closed, 1);
     EXPECT_FALSE(seen.finished);
     later.join();
+}
+
+// An opener that does not come back (a sound server that takes the connection and never
+// answers) is left once the end has waited FINISH_WAIT for it, or at once when a signal ends
+// the session: the run is silent, its reason says the device was still opening, and what the
+// opener opens later it closes on its own thread, playing nothing. The test's gate stays shut
+// until the end is over: an end that waited for the opener would come only after the gate's
+// ten seconds, and find a device.
+struct LeftOpener {
+    Gate gate;
+    std::atomic<int> opened{0};
+    std::atomic<int> played{0};  // changes, bells and finishes the device was given
+    std::atomic<int> closed{0};
+};
+class CountingDevice final : public host::SpeakerOutput {
+  public:
+    explicit CountingDevice(std::shared_ptr<LeftOpener> seen) : seen_(std::move(seen)) {}
+    ~CountingDevice() override { ++seen_->closed; }
+    CountingDevice(const CountingDevice&) = delete;
+    CountingDevice& operator=(const CountingDevice&) = delete;
+    void changes(std::span<const pc::SpeakerChange>, std::uint64_t) override { ++seen_->played; }
+    void bell(std::uint64_t) override { ++seen_->played; }
+    void finish(std::uint64_t) override { ++seen_->played; }
+
+  private:
+    std::shared_ptr<LeftOpener> seen_;
+};
+// The opener owns what it shares with the test: it outlives the output.
+host::DeviceOpenedAside::Opener left_opener(const std::shared_ptr<LeftOpener>& seen) {
+    return [seen](std::string&) -> std::unique_ptr<host::SpeakerOutput> {
+        ++seen->opened;
+        seen->gate.wait();
+        return std::make_unique<CountingDevice>(seen);
+    };
+}
+bool comes_to(const std::atomic<int>& count, int value) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count.load() != value && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return count.load() == value;
+}
+
+TEST(DeviceOpenedAside, AnOpenerThatDoesNotComeBackIsLeftAndClosesWhatItOpensItself) {
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finish" : "destructor");
+        const auto seen = std::make_shared<LeftOpener>();
+        {
+            host::DeviceOpenedAside output(left_opener(seen));
+            output.prepare();
+            ASSERT_TRUE(comes_to(seen->opened, 1));
+            output.changes(TUNE, 4000);
+            output.bell(4000);
+            if (finished) {
+                output.finish(5000);
+                EXPECT_FALSE(output.settled());
+                EXPECT_EQ(output.why_not(), host::DeviceOpenedAside::STILL_OPENING);
+            }
+        }
+        EXPECT_TRUE(host::DeviceOpenedAside::opener_left());
+        EXPECT_EQ(seen->closed.load(), 0);
+        seen->gate.open();
+        EXPECT_TRUE(comes_to(seen->closed, 1));
+        EXPECT_EQ(seen->played.load(), 0);
+    }
+}
+
+// With a signal ending the session, the end does not wait even for an opener that is about to
+// come back.
+TEST(DeviceOpenedAside, ASignalEndingTheSessionEndsItWithoutWaitingForTheOpener) {
+    const auto seen = std::make_shared<LeftOpener>();
+    host::DeviceOpenedAside output(left_opener(seen));
+    output.prepare();
+    ASSERT_TRUE(comes_to(seen->opened, 1));
+    host::stop_signals::install(nullptr);
+    ::raise(SIGTERM);
+    ASSERT_TRUE(host::stop_signals::ending());
+    std::thread later([seen] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen->gate.open();
+    });
+    output.finish(1000);
+    host::stop_signals::install(nullptr);  // no signal taken
+    host::stop_signals::remove();
+    later.join();
+    EXPECT_EQ(output.why_not(), host::DeviceOpenedAside::STILL_OPENING);
+    EXPECT_TRUE(comes_to(seen->closed, 1));
+    EXPECT_EQ(seen->played.load(), 0);
 }
 
 TEST(DeviceOpenedAside, ADeviceThatDoesNotOpenLeavesSilenceAndItsReasonAndIsNotAskedAgain) {
