@@ -1,5 +1,6 @@
 // Where the speaker's sound goes, beyond the notes themselves: the device opens aside, without
 // holding up the game, and a recording that cannot be written says why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -459,14 +460,73 @@ std::string record_tone(const std::string& path, std::uint64_t ms) {
 TEST(SpeakerOutput, ARecordingThatCannotBeWrittenSaysWhy) {
     const std::string missing = "/nonexistent-numblitz-dir/sound.wav";
     EXPECT_EQ(record_tone(missing, 10), "cannot write " + missing + ": No such file or directory");
-    // A device that takes nothing is found at once, before the run.
+    // A device is no place for a recording (its header is written again at the end), nor is a
+    // directory: found at once, before the run.
     std::string error;
     EXPECT_EQ(host::open_speaker_output(false, "/dev/full", error), nullptr);
-    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    EXPECT_EQ(error, "cannot write /dev/full: a device, not a regular file");
+    const std::string dir = temp_path("recording-dir");
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(host::open_speaker_output(false, dir, error), nullptr);
+    EXPECT_EQ(error, "cannot write " + dir + ": a directory, not a regular file");
+    std::filesystem::remove(dir);
     // A name with control characters is shown escaped.
     const std::string odd = "/nonexistent-numblitz-dir/\x1b[2J.wav";
     EXPECT_EQ(record_tone(odd, 10),
               "cannot write /nonexistent-numblitz-dir/\\x1B[2J.wav: No such file or directory");
+}
+
+// A FIFO can never take a recording: it is refused at once, without waiting for a reader as
+// opening it for writing would. (Should the open wait, a reader comes after five seconds to let
+// it go, and the test fails.)
+TEST(SpeakerOutput, AFifoIsRefusedWithoutWaitingForAReader) {
+    const std::string fifo = temp_path("recording.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    bool refused = false;
+    std::mutex lock;
+    std::condition_variable done;
+    bool returned = false;
+    std::thread opening([&] {
+        const bool r = host::WavRecorder::open(fifo, error) == nullptr;
+        const std::lock_guard<std::mutex> held(lock);
+        refused = r;
+        returned = true;
+        done.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> held(lock);
+        const bool at_once = done.wait_for(held, std::chrono::seconds(5), [&] { return returned; });
+        EXPECT_TRUE(at_once) << "the open waited for a reader";
+    }
+    int reader = -1;
+    if (!returned) reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    opening.join();
+    if (reader >= 0) ::close(reader);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(error, "cannot write " + fifo + ": a FIFO, not a regular file");
+    std::remove(fifo.c_str());
+}
+
+// A regular file is replaced by the recording; /dev/null takes one and keeps nothing.
+TEST(SpeakerOutput, ARecordingReplacesARegularFileAndGoesToDevNull) {
+    const std::string path = temp_path("replaced.wav");
+    {
+        std::FILE* old = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        const std::string junk(200'000, 'x');  // longer than the recording
+        std::fwrite(junk.data(), 1, junk.size(), old);
+        std::fclose(old);
+    }
+    EXPECT_EQ(record_tone(path, 100), "");
+    std::string error;
+    const test::Recording r = test::read_wav(path, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(std::filesystem::file_size(path), 44 + 2 * r.samples.size());
+    EXPECT_EQ(test::find_bursts(r.samples, r.sample_rate).size(), 1U);
+    std::remove(path.c_str());
+    EXPECT_EQ(record_tone("/dev/null", 100), "");
 }
 
 // A file size limit (ulimit -f) reached during the run: the write fails and says so, and the
