@@ -261,24 +261,27 @@ TEST(SoundStart, ASignalWhileTheDeviceOpensEndsTheGame) {
 // A sound server that takes the connection and never answers (a hung sound daemon, a stale
 // PULSE_SERVER): the device's opener is still inside the sound library when the game ends. The
 // game plays silently and the process ends within a second of Escape or of SIGTERM all the same,
-// with its exit code, the terminal handed back and the recording complete; with --sound the one
-// line after the farewell says the device was still opening.
+// with its exit code, the terminal handed back and the recording complete (even when SIGTERM
+// comes while the end still waits for the device); with --sound the one line after the farewell
+// says the device was still opening.
 TEST(SoundStart, ASoundServerThatNeverAnswersHoldsUpNeitherTheEndNorASignal) {
     HungSoundServer server(temp_path("hung.sock"));
     ASSERT_TRUE(server.started());
     const std::string recording = temp_path("hung-server.wav");
+    enum class End { escape, signal, signal_after_escape };
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        int signal;  // 0: Escape
+        End end;
         int exit_code;
         bool says_no_sound;
     };
     for (const Case& c : {
-             Case{"Escape, sound by default", {}, 0, 0, false},
-             Case{"Escape, --sound", {"--sound"}, 0, 1, true},
-             Case{"SIGTERM", {}, SIGTERM, 128 + SIGTERM, false},
-             Case{"SIGTERM, --sound", {"--sound"}, SIGTERM, 128 + SIGTERM, true},
+             Case{"Escape, sound by default", {}, End::escape, 0, false},
+             Case{"Escape, --sound", {"--sound"}, End::escape, 1, true},
+             Case{"SIGTERM", {}, End::signal, 128 + SIGTERM, false},
+             Case{"SIGTERM, --sound", {"--sound"}, End::signal, 128 + SIGTERM, true},
+             Case{"Escape, then SIGTERM", {}, End::signal_after_escape, 128 + SIGTERM, false},
          }) {
         SCOPED_TRACE(c.name);
         const int asked_before = server.connections();
@@ -297,11 +300,13 @@ TEST(SoundStart, ASoundServerThatNeverAnswersHoldsUpNeitherTheEndNorASignal) {
         const int target = g.target_cell();
         g.click_cell(target == 1 ? 2 : 1);
         g.wait([] { return false; }, milliseconds(300));
-        if (c.signal == 0) {
-            g.t.send("\x1b");
-        } else {
-            g.t.signal(c.signal);
+        if (c.end != End::signal) g.t.send("\x1b");
+        if (c.end == End::signal_after_escape) {
+            // Once the terminal has its modes back, the end is on to the sound.
+            ASSERT_TRUE(g.wait([&] { return (g.t.modes().c_lflag & ICANON) != 0; }));
+            g.wait([] { return false; }, milliseconds(50));
         }
+        if (c.end != End::escape) g.t.signal(SIGTERM);
         EXPECT_TRUE(g.wait([&] { return g.t.exited(); }, std::chrono::seconds(1)))
             << "still running a second after the end";
         // What came after the game's last screen.

@@ -69,7 +69,7 @@ void open_aside(const std::shared_ptr<DeviceOpenedAside::Opening>& opening) {
 DeviceOpenedAside::DeviceOpenedAside(Opener open) : open_(std::move(open)) {}
 
 DeviceOpenedAside::~DeviceOpenedAside() {
-    if (!finished_ && opener_.joinable()) settle_or_leave(FINISH_WAIT);
+    if (opener_.joinable()) settle_or_leave(FINISH_WAIT);
 }
 
 void DeviceOpenedAside::begin() {
