@@ -129,7 +129,7 @@ TEST(ProgramMessagesDeathTest, AFileSizeLimitNeverEndsTheProcess) {
             limited(out, 100, 0);  // the test's standard error, a file too, has room
             ::dup2(out, STDOUT_FILENO);
             const int code = app::write_standard_output("NUMBLITZ 1.0\n", 0);
-            std::_Exit(code == 1 ? 0 : 4);
+            std::exit(code == 1 ? 0 : 4);  // the exit's own flush included
         },
         ::testing::ExitedWithCode(0), "cannot write standard output: File too large");
 }
