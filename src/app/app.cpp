@@ -8,6 +8,7 @@
 
 #include "app/front_ends.hpp"
 #include "app/options.hpp"
+#include "hosts/audio/speaker_factory.hpp"
 #include "run/banner.hpp"
 #include "text/cp437.hpp"
 
@@ -23,9 +24,17 @@ bool display_named() {
     return false;
 }
 
-}  // namespace
+// The process's end, once the program's own is done: its files written and closed, its
+// messages out. A thread left inside the sound library (a device's opener that a sound server
+// never answered) would otherwise see the static destructors and exit handlers, the libraries'
+// own among them, run beside it: the process ends here without them.
+int ended(int exit_code) {
+    if (!host::sound_left_running()) return exit_code;
+    std::fflush(stdout);
+    ::_exit(exit_code);
+}
 
-int run(const std::vector<std::string>& raw_arguments) {
+int run_front_end(const std::vector<std::string>& raw_arguments) {
     const host::HostOptions options = host::parse_host_options(raw_arguments);
     if (!options.error.empty()) {
         host::program_message(options.error);
@@ -49,6 +58,12 @@ int run(const std::vector<std::string>& raw_arguments) {
     }
     if (terminal && terminal_built()) return run_in_terminal(options, std::move(arguments));
     return run_plain(options, std::move(arguments));
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& raw_arguments) {
+    return ended(run_front_end(raw_arguments));
 }
 
 }  // namespace nb::app

@@ -7,7 +7,8 @@
 
 namespace nb::app {
 
-// Runs the program with its command line (without the program's name); the exit code.
+// Runs the program with its command line (without the program's name); the exit code. When
+// the end has left a thread inside the sound library, the process ends here, with that code.
 int run(const std::vector<std::string>& raw_arguments);
 
 }  // namespace nb::app

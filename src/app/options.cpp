@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "hosts/audio/wav_recorder.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::host {
@@ -57,6 +58,15 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
             }
         } else {
             o.program_arguments.push_back(a);
+        }
+    }
+    if (o.error.empty() && !o.record_sound.empty()) {
+        // A recording that could never be completed (its header is written again at the end)
+        // is refused before anything starts, and without waiting for a FIFO's reader.
+        const std::string kind = WavRecorder::unfit_for_recording(o.record_sound);
+        if (!kind.empty()) {
+            o.error = "--record-sound takes a regular file or a new one; \"" +
+                      printable(o.record_sound) + "\" is " + kind;
         }
     }
     return o;

@@ -11,11 +11,14 @@
 #include "hosts/plain/plain_host.hpp"
 #include "run/command_line.hpp"
 #include "session/program_messages.hpp"
+#include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::app {
 
 int write_standard_output(const std::string& text, int exit_code) {
+    // A file size limit (ulimit -f) on a file as standard output is a write that fails.
+    const host::FileSizeSignalIgnored no_signal;
     errno = 0;
     const bool written =
         std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace nb::host {
@@ -89,13 +91,14 @@ void SDLCALL drop_message(void*, int, SDL_LogPriority, const char*) {}
 
 // The subsystems' users and SDL's own start and stop, one thread at a time: the window starts
 // and stops video on the game's thread, the sound device starts audio on a thread of its own.
-std::mutex sdl_users_lock;
+std::timed_mutex sdl_users_lock;
 int sdl_users = 0;
+std::atomic<bool> left_running{false};
 
 }  // namespace
 
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error) {
-    const std::lock_guard<std::mutex> held(sdl_users_lock);
+    const std::lock_guard<std::timed_mutex> held(sdl_users_lock);
     if (sdl_users == 0) {
         // SDL's hints are not guarded against one thread setting a hint while another reads
         // them: the process's are set here, before SDL starts, one thread at a time. The
@@ -116,9 +119,17 @@ bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& e
 }
 
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem) {
-    const std::lock_guard<std::mutex> held(sdl_users_lock);
+    std::unique_lock<std::timed_mutex> held(sdl_users_lock, std::defer_lock);
+    if (!held.try_lock_for(std::chrono::milliseconds(SDL_STOP_WAIT_MS))) {
+        left_running.store(true);
+        return;
+    }
     sdl.QuitSubSystem(subsystem);
     if (--sdl_users == 0) sdl.Quit();
+}
+
+bool sdl_left_running() {
+    return left_running.load();
 }
 
 void leave_sdl_on_this_thread(const SdlLibrary& sdl) {

@@ -72,9 +72,13 @@ const SdlLibrary* sdl_library(std::string& error);
 // starts the subsystem it needs and stops it when done; SDL itself shuts down once, when the
 // last user has stopped. SDL's messages are dropped and it installs no signal handlers of its
 // own. False, with SDL's reason in `error`, when the subsystem cannot start. Safe to call from
-// any thread: the starts and stops take turns.
+// any thread: the starts and stops take turns. A stop that would wait more than STOP_WAIT for
+// its turn (a start on another thread that a sound server never answers) leaves the subsystem
+// running, to the process's end: sdl_left_running() then says so.
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error);
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem);
+constexpr int SDL_STOP_WAIT_MS = 200;
+bool sdl_left_running();
 
 // A thread that SDL did not start and that is done with SDL (the sound device's opener) lets go
 // of what SDL keeps for it (its error text), which would otherwise outlive it.

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+#include "session/stop_signals.hpp"
+
 namespace nb::host {
 
 namespace {
@@ -66,6 +68,9 @@ void program_message(std::string_view text) {
     std::string line = "numblitz: ";
     line += text;
     line += '\n';
+    // Standard error in a file that has reached a file size limit (ulimit -f): what fits is
+    // written, and the process goes on to its exit code instead of ending with SIGXFSZ.
+    const FileSizeSignalIgnored no_signal;
     std::fflush(stderr);
     const std::lock_guard lock(silence_mutex);
     write_whole(silences > 0 && messages_fd >= 0 ? messages_fd : STDERR_FILENO, line);

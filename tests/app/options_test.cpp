@@ -1,6 +1,12 @@
 #include "app/options.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace nb::host {
 namespace {
@@ -79,6 +85,48 @@ TEST(HostOptions, MessagesShowValuesEscaped) {
                                c.shown + "\"")
             << c.shown;
     }
+}
+
+// A recording's header is written again at the end, over the file's start: only a new file, a
+// regular one or /dev/null can take it. Anything else is refused while the options are read,
+// without opening it (a FIFO would wait for a reader).
+TEST(HostOptions, ARecordingGoesToANewOrRegularFileOrDevNullOnly) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("numblitz-options-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string regular = (dir / "regular.wav").string();
+    std::ofstream(regular) << "an old recording";
+    struct Case {
+        std::string path;
+        const char* kind;  // nullptr: taken
+    };
+    for (const Case& c : {
+             Case{fifo, "a FIFO"}, Case{dir.string(), "a directory"}, Case{"/dev/zero", "a device"},
+             Case{"/dev/full", "a device"}, Case{"/dev/null", nullptr}, Case{regular, nullptr},
+             Case{(dir / "new.wav").string(), nullptr},
+             Case{(dir / "no-such-dir" / "new.wav").string(), nullptr},  // an error when opened
+         }) {
+        SCOPED_TRACE(c.path);
+        const HostOptions o = parse_host_options({"--record-sound=" + c.path});
+        if (c.kind == nullptr) {
+            EXPECT_EQ(o.error, "");
+        } else {
+            EXPECT_EQ(o.error, "--record-sound takes a regular file or a new one; \"" + c.path +
+                                   "\" is " + c.kind);
+        }
+        EXPECT_EQ(o.record_sound, c.path);
+    }
+    // The name is shown escaped; of two, the last one counts.
+    const std::string odd = (dir / "\x1b[2J").string();
+    ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+    EXPECT_EQ(parse_host_options({"--record-sound=" + odd}).error,
+              "--record-sound takes a regular file or a new one; \"" + dir.string() +
+                  "/\\x1B[2J\" is a FIFO");
+    EXPECT_EQ(parse_host_options({"--record-sound=" + fifo, "--record-sound=" + regular}).error,
+              "");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // report still reach the standard error the program has.
 #include "session/program_messages.hpp"
 
+#include "app/front_ends.hpp"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,6 +87,51 @@ TEST(ProgramMessagesDeathTest, ATerminateReportIsNotSilenced) {
             std::terminate();
         },
         "terminate");
+}
+
+// Standard error in a file that a file size limit (ulimit -f) leaves room in for part of a
+// message: that part is written and the process goes on (SIGXFSZ would end it). Standard output
+// likewise: its write fails, and standard error says so. Each in a process of its own, with
+// descriptors and limits of its own.
+TEST(ProgramMessagesDeathTest, AFileSizeLimitNeverEndsTheProcess) {
+    const auto limited = [](int fd, std::size_t written, std::size_t room) {
+        const std::string before(written, '.');
+        if (::write(fd, before.data(), before.size()) != static_cast<ssize_t>(before.size())) {
+            std::_Exit(3);
+        }
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = written + room;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+    };
+    const auto file = [] {
+        char path[] = "/tmp/numblitz-limited-XXXXXX";
+        const int fd = ::mkstemp(path);
+        ::unlink(path);
+        if (fd < 0) std::_Exit(3);
+        return fd;
+    };
+    EXPECT_EXIT(
+        {
+            const int err = file();
+            limited(err, 100, 20);
+            ::dup2(err, STDERR_FILENO);
+            program_message("cannot write sound.wav: File too large");
+            std::string text(200, '\0');
+            const ssize_t n = ::pread(err, text.data(), text.size(), 0);
+            const bool fits = n == 120 && text.substr(100, 20) == "numblitz: cannot wri";
+            std::_Exit(fits ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            const int out = file();
+            limited(out, 100, 0);  // the test's standard error, a file too, has room
+            ::dup2(out, STDOUT_FILENO);
+            const int code = app::write_standard_output("NUMBLITZ 1.0\n", 0);
+            std::exit(code == 1 ? 0 : 4);  // the exit's own flush included
+        },
+        ::testing::ExitedWithCode(0), "cannot write standard output: File too large");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Where the speaker's sound goes, beyond the notes themselves: the device opens aside, without
 // holding up the game, and a recording that cannot be written says why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "hosts/audio/plain_outputs.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
+#include "session/stop_signals.hpp"
 #include "sound_measure.hpp"
 
 namespace nb {
@@ -248,6 +251,94 @@ TEST(DeviceOpenedAside, TheDestructorWaitsForTheOpenerWithoutFinish) {
     later.join();
 }
 
+// An opener that does not come back (a sound server that takes the connection and never
+// answers) is left once the end has waited FINISH_WAIT for it, or at once when a signal ends
+// the session: the run is silent, its reason says the device was still opening, and what the
+// opener opens later it closes on its own thread, playing nothing. The test's gate stays shut
+// until the end is over: an end that waited for the opener would come only after the gate's
+// ten seconds, and find a device.
+struct LeftOpener {
+    Gate gate;
+    std::atomic<int> opened{0};
+    std::atomic<int> played{0};  // changes, bells and finishes the device was given
+    std::atomic<int> closed{0};
+};
+class CountingDevice final : public host::SpeakerOutput {
+  public:
+    explicit CountingDevice(std::shared_ptr<LeftOpener> seen) : seen_(std::move(seen)) {}
+    ~CountingDevice() override { ++seen_->closed; }
+    CountingDevice(const CountingDevice&) = delete;
+    CountingDevice& operator=(const CountingDevice&) = delete;
+    void changes(std::span<const pc::SpeakerChange>, std::uint64_t) override { ++seen_->played; }
+    void bell(std::uint64_t) override { ++seen_->played; }
+    void finish(std::uint64_t) override { ++seen_->played; }
+
+  private:
+    std::shared_ptr<LeftOpener> seen_;
+};
+// The opener owns what it shares with the test: it outlives the output.
+host::DeviceOpenedAside::Opener left_opener(const std::shared_ptr<LeftOpener>& seen) {
+    return [seen](std::string&) -> std::unique_ptr<host::SpeakerOutput> {
+        ++seen->opened;
+        seen->gate.wait();
+        return std::make_unique<CountingDevice>(seen);
+    };
+}
+bool comes_to(const std::atomic<int>& count, int value) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count.load() != value && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return count.load() == value;
+}
+
+TEST(DeviceOpenedAside, AnOpenerThatDoesNotComeBackIsLeftAndClosesWhatItOpensItself) {
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "finish" : "destructor");
+        const auto seen = std::make_shared<LeftOpener>();
+        {
+            host::DeviceOpenedAside output(left_opener(seen));
+            output.prepare();
+            ASSERT_TRUE(comes_to(seen->opened, 1));
+            output.changes(TUNE, 4000);
+            output.bell(4000);
+            if (finished) {
+                output.finish(5000);
+                EXPECT_FALSE(output.settled());
+                EXPECT_EQ(output.why_not(), host::DeviceOpenedAside::STILL_OPENING);
+            }
+        }
+        EXPECT_TRUE(host::DeviceOpenedAside::opener_left());
+        EXPECT_EQ(seen->closed.load(), 0);
+        seen->gate.open();
+        EXPECT_TRUE(comes_to(seen->closed, 1));
+        EXPECT_EQ(seen->played.load(), 0);
+    }
+}
+
+// With a signal ending the session, the end does not wait even for an opener that is about to
+// come back.
+TEST(DeviceOpenedAside, ASignalEndingTheSessionEndsItWithoutWaitingForTheOpener) {
+    const auto seen = std::make_shared<LeftOpener>();
+    host::DeviceOpenedAside output(left_opener(seen));
+    output.prepare();
+    ASSERT_TRUE(comes_to(seen->opened, 1));
+    host::stop_signals::install(nullptr);
+    ::raise(SIGTERM);
+    ASSERT_TRUE(host::stop_signals::ending());
+    std::thread later([seen] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen->gate.open();
+    });
+    output.finish(1000);
+    host::stop_signals::install(nullptr);  // no signal taken
+    host::stop_signals::remove();
+    later.join();
+    EXPECT_EQ(output.why_not(), host::DeviceOpenedAside::STILL_OPENING);
+    EXPECT_TRUE(comes_to(seen->closed, 1));
+    EXPECT_EQ(seen->played.load(), 0);
+}
+
 TEST(DeviceOpenedAside, ADeviceThatDoesNotOpenLeavesSilenceAndItsReasonAndIsNotAskedAgain) {
     int opened = 0;
     host::DeviceOpenedAside failing([&opened](std::string& why_not) {
@@ -369,14 +460,73 @@ std::string record_tone(const std::string& path, std::uint64_t ms) {
 TEST(SpeakerOutput, ARecordingThatCannotBeWrittenSaysWhy) {
     const std::string missing = "/nonexistent-numblitz-dir/sound.wav";
     EXPECT_EQ(record_tone(missing, 10), "cannot write " + missing + ": No such file or directory");
-    // A device that takes nothing is found at once, before the run.
+    // A device is no place for a recording (its header is written again at the end), nor is a
+    // directory: found at once, before the run.
     std::string error;
     EXPECT_EQ(host::open_speaker_output(false, "/dev/full", error), nullptr);
-    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    EXPECT_EQ(error, "cannot write /dev/full: a device, not a regular file");
+    const std::string dir = temp_path("recording-dir");
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(host::open_speaker_output(false, dir, error), nullptr);
+    EXPECT_EQ(error, "cannot write " + dir + ": a directory, not a regular file");
+    std::filesystem::remove(dir);
     // A name with control characters is shown escaped.
     const std::string odd = "/nonexistent-numblitz-dir/\x1b[2J.wav";
     EXPECT_EQ(record_tone(odd, 10),
               "cannot write /nonexistent-numblitz-dir/\\x1B[2J.wav: No such file or directory");
+}
+
+// A FIFO can never take a recording: it is refused at once, without waiting for a reader as
+// opening it for writing would. (Should the open wait, a reader comes after five seconds to let
+// it go, and the test fails.)
+TEST(SpeakerOutput, AFifoIsRefusedWithoutWaitingForAReader) {
+    const std::string fifo = temp_path("recording.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    bool refused = false;
+    std::mutex lock;
+    std::condition_variable done;
+    bool returned = false;
+    std::thread opening([&] {
+        const bool r = host::WavRecorder::open(fifo, error) == nullptr;
+        const std::lock_guard<std::mutex> held(lock);
+        refused = r;
+        returned = true;
+        done.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> held(lock);
+        const bool at_once = done.wait_for(held, std::chrono::seconds(5), [&] { return returned; });
+        EXPECT_TRUE(at_once) << "the open waited for a reader";
+    }
+    int reader = -1;
+    if (!returned) reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    opening.join();
+    if (reader >= 0) ::close(reader);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(error, "cannot write " + fifo + ": a FIFO, not a regular file");
+    std::remove(fifo.c_str());
+}
+
+// A regular file is replaced by the recording; /dev/null takes one and keeps nothing.
+TEST(SpeakerOutput, ARecordingReplacesARegularFileAndGoesToDevNull) {
+    const std::string path = temp_path("replaced.wav");
+    {
+        std::FILE* old = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        const std::string junk(200'000, 'x');  // longer than the recording
+        std::fwrite(junk.data(), 1, junk.size(), old);
+        std::fclose(old);
+    }
+    EXPECT_EQ(record_tone(path, 100), "");
+    std::string error;
+    const test::Recording r = test::read_wav(path, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(std::filesystem::file_size(path), 44 + 2 * r.samples.size());
+    EXPECT_EQ(test::find_bursts(r.samples, r.sample_rate).size(), 1U);
+    std::remove(path.c_str());
+    EXPECT_EQ(record_tone("/dev/null", 100), "");
 }
 
 // A file size limit (ulimit -f) reached during the run: the write fails and says so, and the

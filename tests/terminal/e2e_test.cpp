@@ -53,7 +53,7 @@ constexpr std::array<const char*, 14> LINUX_HELP = {
     "  --version            prints the name and version",
     "  --sound              the sound device (the default); an error if it fails",
     "  --no-sound           no sound device",
-    "  --record-sound=FILE  records the speaker to a WAV file",
+    "  --record-sound=FILE  records the speaker to a new or regular WAV file",
     "  --utf8               UTF-8 output whatever the locale says",
     "  --window             plays in a desktop window",
     "  --fullscreen         plays in a desktop window, full screen",

@@ -2,9 +2,11 @@
 // something went wrong; nothing typed reaches the terminal as a control sequence.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -109,7 +111,7 @@ TEST(Errors, ARecordingThatCannotBeWrittenStopsBeforeTheGame) {
         const char* reason;
     };
     for (const Case& c : {
-             Case{"true", "/dev/full", "No space left on device"},
+             Case{"true", "/nonexistent-numblitz-dir/sound.wav", "No such file or directory"},
              // A file size limit: the write fails (no SIGXFSZ ends the process).
              Case{"ulimit -f 0", limited, "File too large"},
          }) {
@@ -122,6 +124,55 @@ TEST(Errors, ARecordingThatCannotBeWrittenStopsBeforeTheGame) {
         EXPECT_FALSE(t.alternate_screen());
     }
     std::remove(limited.c_str());
+}
+
+// A recording's header is written again at the end: a FIFO (which would have held up the start
+// waiting for a reader), a directory or a device other than /dev/null is refused at once, in
+// one line, exit code 2, before the game. A new file, a regular one and /dev/null are taken.
+TEST(Errors, ARecordingThatCouldNeverBeCompletedIsRefusedAtOnce) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("numblitz-" + std::to_string(getpid()) + "-recordings");
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string regular = (dir / "regular.wav").string();
+    std::fclose(std::fopen(regular.c_str(), "w"));
+    struct Case {
+        std::string path;
+        const char* kind;  // nullptr: the game plays
+    };
+    for (const Case& c : {
+             Case{fifo, "a FIFO"},
+             Case{dir.string(), "a directory"},
+             Case{"/dev/zero", "a device"},
+             Case{"/dev/null", nullptr},
+             Case{regular, nullptr},
+             Case{(dir / "new.wav").string(), nullptr},
+         }) {
+        SCOPED_TRACE(c.path);
+        // Wide enough for the line; the game's board wants 80 columns.
+        PtyTerminal t(c.kind == nullptr ? 80 : 200, 24);
+        start_through_shell(t, "true", {"--no-sound", "--record-sound=" + c.path});
+        if (c.kind == nullptr) {
+            // The game's screen, then Escape.
+            ASSERT_TRUE(t.wait_for([&] { return t.exited() || t.alternate_screen(); }));
+            EXPECT_FALSE(t.exited()) << t.screen_text();
+            t.send("\x1b");
+            EXPECT_EQ(t.wait_exit(), 0) << t.screen_text();
+            EXPECT_FALSE(t.contains("numblitz:")) << t.screen_text();
+            EXPECT_TRUE(c.path == "/dev/null" || std::filesystem::file_size(c.path) >= 44);
+            continue;
+        }
+        EXPECT_TRUE(t.wait_for([&] { return t.exited(); }, std::chrono::seconds(5)))
+            << t.screen_text();
+        EXPECT_EQ(t.wait_exit(), 2) << t.screen_text();
+        const std::string line = "numblitz: --record-sound takes a regular file or a new one; \"" +
+                                 c.path + "\" is " + c.kind;
+        EXPECT_EQ(t.row_text(0), line) << t.screen_text();
+        EXPECT_EQ(t.row_text(1), "") << t.screen_text();
+        EXPECT_FALSE(t.alternate_screen());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Errors, AnUnknownTermGetsAHintBesidesTheNoMouseStop) {

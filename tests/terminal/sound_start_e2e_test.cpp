@@ -1,7 +1,8 @@
 // The game with sound on a machine where no sound device opens (forced so on one with a
 // device too): nothing of the sound libraries reaches the terminal, before, during or after the
 // game, and only with --sound does the missing device get its one line, after the farewell. With
-// a device that opens, it opens while the first turn shows, and plays from the first miss on.
+// a device that opens, it opens while the first turn shows, and plays from the first miss on. A
+// sound server that never answers holds up neither the end nor a signal.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/hung_sound_server.hpp"
 #include "audio/sound_measure.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
@@ -239,8 +241,8 @@ TEST(SoundStart, TheStopWithoutAMouseOpensNoDevice) {
     std::remove(device_file.c_str());
 }
 
-// A signal while the device is still being tried ends the game at once, the opener waited for
-// (the terminal handed back, nothing of the sound libraries shown).
+// A signal while the device is still being tried ends the game at once, without waiting for the
+// opener (the terminal handed back, nothing of the sound libraries shown).
 TEST(SoundStart, ASignalWhileTheDeviceOpensEndsTheGame) {
     for (const int number : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(number);
@@ -253,6 +255,72 @@ TEST(SoundStart, ASignalWhileTheDeviceOpensEndsTheGame) {
         EXPECT_TRUE(g.t.cursor_visible());
         const auto line = g.bytes.find(NO_SOUND);
         EXPECT_EQ(g.bytes.substr(0, line).find("ALSA"), std::string::npos) << g.bytes;
+    }
+}
+
+// A sound server that takes the connection and never answers (a hung sound daemon, a stale
+// PULSE_SERVER): the device's opener is still inside the sound library when the game ends. The
+// game plays silently and the process ends within a second of Escape or of SIGTERM all the same,
+// with its exit code, the terminal handed back and the recording complete (even when SIGTERM
+// comes while the end still waits for the device); with --sound the one line after the farewell
+// says the device was still opening.
+TEST(SoundStart, ASoundServerThatNeverAnswersHoldsUpNeitherTheEndNorASignal) {
+    HungSoundServer server(temp_path("hung.sock"));
+    ASSERT_TRUE(server.started());
+    const std::string recording = temp_path("hung-server.wav");
+    enum class End { escape, signal, signal_after_escape };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        End end;
+        int exit_code;
+        bool says_no_sound;
+    };
+    for (const Case& c : {
+             Case{"Escape, sound by default", {}, End::escape, 0, false},
+             Case{"Escape, --sound", {"--sound"}, End::escape, 1, true},
+             Case{"SIGTERM", {}, End::signal, 128 + SIGTERM, false},
+             Case{"SIGTERM, --sound", {"--sound"}, End::signal, 128 + SIGTERM, true},
+             Case{"Escape, then SIGTERM", {}, End::signal_after_escape, 128 + SIGTERM, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        const int asked_before = server.connections();
+        std::vector<std::string> args = c.args;
+        args.push_back("--record-sound=" + recording);
+        SoundGame g;
+        ASSERT_TRUE(g.start(args, {{"LANG", "C.UTF-8"},
+                                   {"SDL_AUDIODRIVER", "pulseaudio"},
+                                   {"PULSE_SERVER", server.address()}}))
+            << g.t.screen_text();
+        // The device's opener has come to the server, where it stays.
+        ASSERT_TRUE(
+            g.wait([&] { return server.connections() > asked_before; }, std::chrono::seconds(5)))
+            << "the sound library never came to the server";
+        // A miss: sound while the device is still opening, in the recording all the same.
+        const int target = g.target_cell();
+        g.click_cell(target == 1 ? 2 : 1);
+        g.wait([] { return false; }, milliseconds(300));
+        if (c.end != End::signal) g.t.send("\x1b");
+        if (c.end == End::signal_after_escape) {
+            // Once the terminal has its modes back, the end is on to the sound.
+            ASSERT_TRUE(g.wait([&] { return (g.t.modes().c_lflag & ICANON) != 0; }));
+            g.wait([] { return false; }, milliseconds(50));
+        }
+        if (c.end != End::escape) g.t.signal(SIGTERM);
+        EXPECT_TRUE(g.wait([&] { return g.t.exited(); }, std::chrono::seconds(1)))
+            << "still running a second after the end";
+        // What came after the game's last screen.
+        const std::string end = g.bytes.substr(g.bytes.rfind("\x1b[?1049l") + 1);
+        EXPECT_EQ(g.t.wait_exit(), c.exit_code) << end;
+        EXPECT_FALSE(g.t.alternate_screen());
+        const std::string no_sound = std::string(NO_SOUND) + "the sound device was still opening";
+        EXPECT_EQ(count(end, no_sound), c.says_no_sound ? 1U : 0U) << end;
+        EXPECT_EQ(count(g.bytes, "numblitz:"), c.says_no_sound ? 1U : 0U) << end;
+        std::string error;
+        const Recording r = read_wav(recording, error);
+        EXPECT_EQ(error, "") << "the recording is complete";
+        EXPECT_EQ(find_bursts(r.samples, r.sample_rate).size(), MISS_BUZZ.size());
+        std::remove(recording.c_str());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/hung_sound_server.hpp"
 #include "audio/sound_measure.hpp"
 #include "window_game.hpp"
 
@@ -147,6 +148,37 @@ TEST_F(WindowGame, SignalsEndTheGameAsInTheTerminal) {
         read_wav(recording, error);
         EXPECT_EQ(error, "") << "the recording is complete";
         std::remove(recording.c_str());
+        program.reset();
+    }
+}
+
+// A sound server that takes the connection and never answers (a hung sound daemon): the
+// device's opener is still inside the sound library when the game ends. The window goes, and
+// the process with it, within a second of Escape or of SIGTERM; --sound's line says why there
+// was no sound.
+TEST_F(WindowGame, ASoundServerThatNeverAnswersHoldsUpNeitherTheEndNorASignal) {
+    HungSoundServer server(temp_path("window-hung.sock"));
+    ASSERT_TRUE(server.started());
+    for (const int signal : {0, SIGTERM}) {
+        SCOPED_TRACE(signal == 0 ? "Escape" : "SIGTERM");
+        const int asked_before = server.connections();
+        start({"--window", "--sound"},
+              {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", server.address()}});
+        if (HasFatalFailure()) return;
+        const auto give_up = std::chrono::steady_clock::now() + 5s;
+        while (server.connections() == asked_before && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_GT(server.connections(), asked_before) << "the sound library never came to it";
+        if (signal == 0) {
+            keys({"Escape"});
+        } else {
+            program->signal(signal);
+        }
+        EXPECT_EQ(program->wait_exit(1s), signal == 0 ? 1 : 128 + signal)
+            << "still running a second after the end";
+        EXPECT_FALSE(display().run({"xdotool", "search", "--name", "^NUMBLITZ$"}).ok);
+        EXPECT_EQ(program->err(),
+                  "numblitz: no sound: the sound device was still opening at the end\n");
         program.reset();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,10 +32,12 @@ class WindowGame : public ::testing::Test {
         }
     }
 
-    // The program with `args`, once its window shows the board.
-    void start(const std::vector<std::string>& args) {
+    // The program with `args` (and `env` besides the display's), once its window shows the
+    // board.
+    void start(const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {}) {
         ASSERT_TRUE(display().started()) << display().error();
-        program.emplace(display(), args);
+        program.emplace(display(), args, env);
         const auto found = program->wait_for_window(std::chrono::seconds(30));
         ASSERT_TRUE(found) << "no window; exit " << program->wait_exit(std::chrono::seconds(0))
                            << ": " << program->err();

@@ -3,11 +3,27 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
+#include "session/stop_signals.hpp"
+
 namespace nb::host {
+
+struct DeviceOpenedAside::Opening {
+    Opener open;
+    std::mutex lock;
+    std::condition_variable came_back;
+    bool back = false;  // the opener has come back; under the lock
+    bool left = false;  // nobody waits for it any more; under the lock
+    // Written by the opener before `settled`; read by the caller only once settled.
+    std::unique_ptr<SpeakerOutput> device;
+    std::string why_not;
+    std::atomic<bool> settled{false};  // `back`, for a look without the lock
+};
 
 namespace {
 
@@ -20,35 +36,12 @@ sigset_t asynchronous_signals() {
     return set;
 }
 
-}  // namespace
-
-DeviceOpenedAside::~DeviceOpenedAside() {
-    if (opener_.joinable()) opener_.join();
-}
-
-void DeviceOpenedAside::begin() {
-    if (begun_ || finished_) return;
-    begun_ = true;
-    // The opener, and the threads the device starts from it, take no signals: they stay with
-    // the game's thread, where the host's handlers expect them, and never interrupt the
-    // device's own calls. A thread inherits the mask of the one that starts it.
-    const sigset_t blocked = asynchronous_signals();
-    sigset_t saved;
-    const bool masked = ::pthread_sigmask(SIG_SETMASK, &blocked, &saved) == 0;
-    try {
-        opener_ = std::thread([this] { open_aside(); });
-    } catch (const std::system_error& e) {
-        why_not_ = std::string("cannot start a thread to open the device: ") + e.what();
-        settled_.store(true, std::memory_order_release);
-    }
-    if (masked) ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-}
-
-void DeviceOpenedAside::open_aside() {
+// The opener's thread. It shares nothing with the caller but `opening`, which it keeps alive.
+void open_aside(const std::shared_ptr<DeviceOpenedAside::Opening>& opening) {
     std::unique_ptr<SpeakerOutput> device;
     std::string why_not;
     try {
-        device = open_(why_not);
+        device = opening->open(why_not);
     } catch (const std::exception& e) {
         device.reset();
         why_not = e.what();
@@ -57,15 +50,92 @@ void DeviceOpenedAside::open_aside() {
         why_not = "the device's opener failed";
     }
     if (!device && why_not.empty()) why_not = "the device did not open";
-    device_ = std::move(device);
-    why_not_ = std::move(why_not);
-    settled_.store(true, std::memory_order_release);
+    std::unique_lock<std::mutex> held(opening->lock);
+    opening->back = true;
+    if (opening->left) {
+        // Too late for the run: closed here, where nobody waits for it.
+        held.unlock();
+        device.reset();
+        return;
+    }
+    opening->device = std::move(device);
+    opening->why_not = std::move(why_not);
+    opening->settled.store(true, std::memory_order_release);
+    opening->came_back.notify_all();
+}
+
+}  // namespace
+
+DeviceOpenedAside::DeviceOpenedAside(Opener open) : open_(std::move(open)) {}
+
+DeviceOpenedAside::~DeviceOpenedAside() {
+    if (opener_.joinable()) settle_or_leave(FINISH_WAIT);
+}
+
+void DeviceOpenedAside::begin() {
+    if (begun_ || finished_) return;
+    begun_ = true;
+    opening_ = std::make_shared<Opening>();
+    opening_->open = std::move(open_);
+    // The opener, and the threads the device starts from it, take no signals: they stay with
+    // the game's thread, where the host's handlers expect them, and never interrupt the
+    // device's own calls. A thread inherits the mask of the one that starts it.
+    const sigset_t blocked = asynchronous_signals();
+    sigset_t saved;
+    const bool masked = ::pthread_sigmask(SIG_SETMASK, &blocked, &saved) == 0;
+    try {
+        opener_ = std::thread([opening = opening_] { open_aside(opening); });
+    } catch (const std::system_error& e) {
+        why_not_ = std::string("cannot start a thread to open the device: ") + e.what();
+        taken_ = true;
+    }
+    if (masked) ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+bool DeviceOpenedAside::settled() const {
+    return taken_ || (opening_ && opening_->settled.load(std::memory_order_acquire));
+}
+
+std::string DeviceOpenedAside::why_not() const {
+    if (left_) return STILL_OPENING;
+    if (taken_) return why_not_;
+    // Settled but not yet taken: the opener has written its reason for good.
+    return settled() ? opening_->why_not : std::string();
+}
+
+bool DeviceOpenedAside::take_outcome() {
+    if (taken_) return true;
+    if (!opening_ || !opening_->settled.load(std::memory_order_acquire)) return false;
+    device_ = std::move(opening_->device);
+    why_not_ = std::move(opening_->why_not);
+    taken_ = true;
+    // The opener is done: its thread ends at once.
+    if (opener_.joinable()) opener_.join();
+    return true;
+}
+
+void DeviceOpenedAside::settle_or_leave(std::chrono::milliseconds wait) {
+    if (!opening_ || taken_ || left_) return;
+    {
+        std::unique_lock<std::mutex> held(opening_->lock);
+        if (!opening_->came_back.wait_for(held, wait, [this] { return opening_->back; })) {
+            // Still inside the device's library: it closes what it opens, if it ever comes back.
+            opening_->left = true;
+            left_ = true;
+        }
+    }
+    if (!left_) {
+        take_outcome();
+        return;
+    }
+    opener_left_.store(true, std::memory_order_release);
+    opener_.detach();
 }
 
 void DeviceOpenedAside::changes(std::span<const pc::SpeakerChange> changes, std::uint64_t now_us) {
     if (finished_ || changes.empty()) return;
     begin();
-    if (!settled()) {
+    if (!take_outcome()) {
         // Still opening: kept, unless there are more than a run ever makes before a device
         // opens (the oldest go first).
         held_.insert(held_.end(), changes.begin(), changes.end());
@@ -81,7 +151,7 @@ void DeviceOpenedAside::changes(std::span<const pc::SpeakerChange> changes, std:
 void DeviceOpenedAside::bell(std::uint64_t now_us) {
     if (finished_) return;
     begin();
-    if (!settled()) {
+    if (!take_outcome()) {
         held_bell_us_ = now_us;
         return;
     }
@@ -110,7 +180,8 @@ void DeviceOpenedAside::hand_on_held(std::uint64_t now_us) {
 void DeviceOpenedAside::finish(std::uint64_t now_us) {
     if (finished_) return;
     finished_ = true;
-    if (opener_.joinable()) opener_.join();
+    // A signal that ends the session ends it at once, whatever the opener does.
+    settle_or_leave(stop_signals::ending() ? std::chrono::milliseconds(0) : FINISH_WAIT);
     hand_on_held(now_us);
     if (!device_) return;
     device_->finish(now_us);

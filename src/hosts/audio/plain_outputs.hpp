@@ -33,9 +33,11 @@ class TeeOutput final : public SpeakerOutput {
         first_->bell(now_us);
         second_->bell(now_us);
     }
+    // The second first: the recording is complete before the device's finish, which may wait
+    // for the device (its last sound, an opener that has not come back).
     void finish(std::uint64_t now_us) override {
-        first_->finish(now_us);
         second_->finish(now_us);
+        first_->finish(now_us);
     }
 
   private:

@@ -51,4 +51,11 @@ std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::str
     return std::make_unique<TeeOutput>(std::move(output), std::move(recorder));
 }
 
+bool sound_left_running() {
+#if NUMBLITZ_HAVE_SDL_AUDIO
+    if (sdl_left_running()) return true;
+#endif
+    return DeviceOpenedAside::opener_left();
+}
+
 }  // namespace nb::host

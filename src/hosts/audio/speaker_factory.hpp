@@ -24,4 +24,10 @@ std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::str
                                                    const WavRecorder** recording = nullptr,
                                                    const DeviceOpenedAside** device = nullptr);
 
+// Whether the run's end has left a thread inside the sound library: a device's opener that
+// had not come back (a sound server that takes the connection and never answers), or SDL left
+// running beside it. The process must then end, once its own end is done, without the static
+// destructors and exit handlers that would run beside that thread.
+bool sound_left_running();
+
 }  // namespace nb::host
