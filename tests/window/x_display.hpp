@@ -49,7 +49,9 @@ struct Capture {
 
 class XDisplay {
   public:
-    XDisplay(int width, int height);  // starts Xvfb; started() says whether it came up
+    // Starts Xvfb; started() says whether it came up. With `auth_file`, the server lets in only
+    // the clients with a cookie of that file (none, for an empty file).
+    XDisplay(int width, int height, const std::string& auth_file = {});
     explicit XDisplay(std::string name) : name_(std::move(name)) {}  // one started elsewhere
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
@@ -60,6 +62,8 @@ class XDisplay {
     const std::string& error() const { return error_; }
     pid_t pid() const { return pid_; }  // of Xvfb
     CommandResult run(std::vector<std::string> argv) const;
+    // The X server goes away under its clients: SIGKILL, as a crash or a dropped link has it.
+    void kill_server();
 
     // Starts openbox, a light window manager, and waits until it manages the screen; false with
     // the reason in error() when it does not. `top_margin` pixels at the top are kept out of the
@@ -81,9 +85,10 @@ class XDisplay {
 // output and error into files.
 class WindowProgram {
   public:
-    // The game (or another program at `program`) on the display.
+    // The game (or another program at `program`) on the display; `env` is set on top of the
+    // test's environment (std::nullopt: the variable is unset).
     WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env = {},
+                  const std::map<std::string, std::optional<std::string>>& env = {},
                   const std::string& program = NUMBLITZ_BINARY);
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;

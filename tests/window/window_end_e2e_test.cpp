@@ -1,0 +1,114 @@
+// The window's display, gone or never there: the X server going away during a game ends it as
+// a hang-up does, with the recording completed; a display that cannot be reached is the
+// program's one line, whatever the display's libraries would have said.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "audio/sound_measure.hpp"
+#include "window_game.hpp"
+
+namespace nb::test {
+namespace {
+
+TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
+    const std::string recording = temp_path("lost-display.wav");
+    std::remove(recording.c_str());
+    start({"--window", "--record-sound=" + recording});
+    if (HasFatalFailure()) return;
+    play_to_the_question();  // the hit tune is in the recording
+    if (HasFatalFailure()) return;
+    const std::string name = display().name();
+    display().kill_server();
+
+    EXPECT_EQ(program->wait_exit(), 129) << program->err();
+    EXPECT_FALSE(program->killed());
+    EXPECT_EQ(program->err(), "numblitz: the display went away (DISPLAY=" + name + ")\n");
+    EXPECT_EQ(program->out(), "");
+    std::string error;
+    const Recording r = read_wav(recording, error);
+    EXPECT_EQ(error, "") << "the recording is complete";
+    EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune is recorded";
+    program.reset();
+    std::remove(recording.c_str());
+}
+
+// Exactly one line on standard error, the program's, and exit code 1.
+void expect_one_line(WindowProgram& p, const std::string& says) {
+    EXPECT_EQ(p.wait_exit(), 1);
+    const std::string err = p.err();
+    EXPECT_EQ(err.rfind("numblitz: cannot open the window: ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+}
+
+TEST(WindowWithoutDisplay, AWaylandDisplayThatIsNotThereIsTheProgramsOneLine) {
+    const std::filesystem::path runtime_dir =
+        std::filesystem::temp_directory_path() / ("numblitz-runtime-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(runtime_dir);
+    const std::string in_runtime_dir = (runtime_dir / "wayland-numblitz").string();
+    const struct {
+        const char* name;
+        std::optional<std::string> xdg_runtime_dir;
+        std::string wayland_display;
+        std::string says;
+    } cases[] = {
+        {"XDG_RUNTIME_DIR unset", std::nullopt, "wayland-numblitz", "XDG_RUNTIME_DIR is not set"},
+        {"no socket in XDG_RUNTIME_DIR", runtime_dir.string(), "wayland-numblitz",
+         "no Wayland socket " + in_runtime_dir},
+        {"no socket at a path", runtime_dir.string(), in_runtime_dir,
+         "no Wayland socket " + in_runtime_dir},
+    };
+    const XDisplay none{""};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowProgram p(none, {"--window"},
+                        {{"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", c.wayland_display},
+                         {"XDG_RUNTIME_DIR", c.xdg_runtime_dir}});
+        expect_one_line(p, c.says);
+    }
+    std::filesystem::remove_all(runtime_dir);
+}
+
+// An authority file of one cookie that an X server lets in (Xlib's format: family, address,
+// display number, the scheme's name and the cookie, each but the first with its length).
+void write_cookie_file(const std::string& path) {
+    std::string file;
+    const auto u16 = [&file](std::size_t n) {
+        file += static_cast<char>(n >> 8);
+        file += static_cast<char>(n & 0xFF);
+    };
+    const auto counted = [&](const std::string& text) {
+        u16(text.size());
+        file += text;
+    };
+    u16(0xFFFF);  // any address
+    counted("");
+    counted("");
+    counted("MIT-MAGIC-COOKIE-1");
+    counted("numblitz-cookie!");  // 16 bytes
+    std::ofstream(path, std::ios::binary) << file;
+}
+
+TEST(WindowWithoutDisplay, AnXServerThatRefusesIsTheProgramsOneLineWithItsReason) {
+    const std::string cookies = temp_path("cookie.auth");
+    const std::string no_cookies = temp_path("no-cookies.auth");
+    write_cookie_file(cookies);
+    std::ofstream(no_cookies).close();
+    const XDisplay refusing(640, 480, cookies);
+    ASSERT_TRUE(refusing.started()) << refusing.error();
+    WindowProgram p(refusing, {"--window"},
+                    {{"XAUTHORITY", no_cookies}, {"WAYLAND_DISPLAY", std::nullopt}});
+    expect_one_line(p, "Authorization required");
+    std::remove(cookies.c_str());
+    std::remove(no_cookies.c_str());
+}
+
+}  // namespace
+}  // namespace nb::test
