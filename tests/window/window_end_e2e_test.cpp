@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "audio/sound_measure.hpp"
 #include "window_game.hpp"
 
 namespace nb::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
     const std::string recording = temp_path("lost-display.wav");
@@ -35,6 +40,61 @@ TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
     EXPECT_EQ(error, "") << "the recording is complete";
     EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune is recorded";
     program.reset();
+    std::remove(recording.c_str());
+}
+
+// Where the picture stands in a capture: the pixels of the screen's light grey, which fills its
+// corners, from the first to the last.
+std::optional<Geometry> picture_in(const Capture& c) {
+    constexpr std::uint32_t LIGHT_GREY = 0xAAAAAA;
+    int left = c.width;
+    int top = c.height;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            if (c.at(x, y) != LIGHT_GREY) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return Geometry{left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST(WindowOnWayland, TheCompositorGoingAwayEndsTheGameAsAHangUp) {
+    const XDisplay x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    WaylandCompositor wayland(x, 1200, 1000);
+    ASSERT_TRUE(wayland.started()) << wayland.error();
+    const std::string recording = temp_path("lost-compositor.wav");
+    std::remove(recording.c_str());
+    WindowProgram p(x, {"--window", "--record-sound=" + recording},
+                    {{"DISPLAY", std::nullopt},
+                     {"WAYLAND_DISPLAY", wayland.socket()},
+                     {"XDG_RUNTIME_DIR", wayland.runtime_dir()}});
+    // The board, read off the compositor's output.
+    bool board = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!board && std::chrono::steady_clock::now() < end && p.wait_exit(0ms) == -1) {
+        if (const auto screen = x.capture("root")) {
+            const auto place = picture_in(*screen);
+            board = place && shown_target(screen->part(*place)).has_value();
+        }
+        if (!board) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(board) << "exit " << p.wait_exit(0ms) << ": " << p.err();
+    wayland.kill_compositor();
+
+    EXPECT_EQ(p.wait_exit(), 129) << p.err();
+    EXPECT_EQ(p.err(),
+              "numblitz: the display went away (WAYLAND_DISPLAY=" + wayland.socket() + ")\n");
+    EXPECT_EQ(p.out(), "");
+    std::string error;
+    read_wav(recording, error);
+    EXPECT_EQ(error, "") << "the recording is complete";
     std::remove(recording.c_str());
 }
 

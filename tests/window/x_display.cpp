@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -211,6 +213,66 @@ Capture Capture::part(const Geometry& g) const {
         for (int x = g.x; x < g.x + g.width; ++x) out.pixels.push_back(at(x, y));
     }
     return out;
+}
+
+WaylandCompositor::WaylandCompositor(const XDisplay& on, int width, int height) {
+    char dir_template[] = "/tmp/numblitz-wayland-XXXXXX";  // made 0700, as Wayland wants
+    const char* dir = mkdtemp(dir_template);
+    if (dir == nullptr) {
+        error_ = "cannot make a runtime folder";
+        return;
+    }
+    runtime_dir_ = dir;
+    socket_ = "wayland-numblitz";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("DISPLAY", on.name().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        const std::vector<std::string> argv{"weston",
+                                            "--backend=x11-backend.so",
+                                            "--use-pixman",
+                                            "--no-config",
+                                            "--socket=" + socket_,
+                                            "--width=" + std::to_string(width),
+                                            "--height=" + std::to_string(height)};
+        std::vector<char*> args = c_argv(argv);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    pid_ = pid;
+    // Up once its socket is there.
+    const std::string path = runtime_dir_ + "/" + socket_;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill_compositor();
+    error_ = "weston did not start (is the weston package installed?)";
+}
+
+WaylandCompositor::~WaylandCompositor() {
+    kill_compositor();
+    if (!runtime_dir_.empty()) std::filesystem::remove_all(runtime_dir_);
+}
+
+void WaylandCompositor::kill_compositor() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,

@@ -81,6 +81,30 @@ class XDisplay {
     std::string error_;
 };
 
+// A Wayland compositor (weston) whose output is a window on an X display: it has a seat (the X
+// display's keyboard and pointer), and what it shows is read off the X display's root window.
+class WaylandCompositor {
+  public:
+    WaylandCompositor(const XDisplay& on, int width, int height);
+    ~WaylandCompositor();
+    WaylandCompositor(const WaylandCompositor&) = delete;
+    WaylandCompositor& operator=(const WaylandCompositor&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }
+    // For WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    const std::string& socket() const { return socket_; }
+    const std::string& runtime_dir() const { return runtime_dir_; }
+    // The compositor goes away under its clients.
+    void kill_compositor();
+
+  private:
+    pid_t pid_ = -1;
+    std::string socket_;
+    std::string runtime_dir_;
+    std::string error_;
+};
+
 // The program, started on `display` with no terminal: standard input from /dev/null, standard
 // output and error into files.
 class WindowProgram {
