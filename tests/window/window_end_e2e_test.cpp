@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/sound_measure.hpp"
 #include "window_game.hpp"
@@ -43,25 +44,34 @@ TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
     std::remove(recording.c_str());
 }
 
-// Where the picture stands in a capture: the pixels of the screen's light grey, which fills its
-// corners, from the first to the last.
+// Where the picture stands in a capture: the rows and columns with long stretches of the
+// screen's light grey, which fills the picture's edges (a panel's text may have some too).
 std::optional<Geometry> picture_in(const Capture& c) {
     constexpr std::uint32_t LIGHT_GREY = 0xAAAAAA;
-    int left = c.width;
-    int top = c.height;
-    int right = -1;
-    int bottom = -1;
+    constexpr int LEAST = 100;  // pixels of it in a row or column of the picture
+    std::vector<int> rows(static_cast<std::size_t>(c.height));
+    std::vector<int> columns(static_cast<std::size_t>(c.width));
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
             if (c.at(x, y) != LIGHT_GREY) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+            ++rows[static_cast<std::size_t>(y)];
+            ++columns[static_cast<std::size_t>(x)];
         }
     }
-    if (right < 0) return std::nullopt;
-    return Geometry{left, top, right - left + 1, bottom - top + 1};
+    const auto first = [](const std::vector<int>& counts) {
+        return static_cast<int>(
+            std::find_if(counts.begin(), counts.end(), [](int n) { return n >= LEAST; }) -
+            counts.begin());
+    };
+    const auto last = [](const std::vector<int>& counts) {
+        return static_cast<int>(counts.rend() - std::find_if(counts.rbegin(), counts.rend(),
+                                                             [](int n) { return n >= LEAST; })) -
+               1;
+    };
+    const int top = first(rows);
+    const int left = first(columns);
+    if (top >= c.height || left >= c.width) return std::nullopt;
+    return Geometry{left, top, last(columns) - left + 1, last(rows) - top + 1};
 }
 
 TEST(WindowOnWayland, TheCompositorGoingAwayEndsTheGameAsAHangUp) {
@@ -71,10 +81,14 @@ TEST(WindowOnWayland, TheCompositorGoingAwayEndsTheGameAsAHangUp) {
     ASSERT_TRUE(wayland.started()) << wayland.error();
     const std::string recording = temp_path("lost-compositor.wav");
     std::remove(recording.c_str());
+    // In the sanitizer build: on Wayland the libraries below SDL (libdecor, libwayland, the EGL
+    // driver behind SDL's texture, unloaded at the end and so unnamed) keep memory to the end of
+    // any run, which no suppression can name. The X11 tests look for leaks.
     WindowProgram p(x, {"--window", "--record-sound=" + recording},
                     {{"DISPLAY", std::nullopt},
                      {"WAYLAND_DISPLAY", wayland.socket()},
-                     {"XDG_RUNTIME_DIR", wayland.runtime_dir()}});
+                     {"XDG_RUNTIME_DIR", wayland.runtime_dir()},
+                     {"ASAN_OPTIONS", "detect_leaks=0"}});
     // The board, read off the compositor's output.
     bool board = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);

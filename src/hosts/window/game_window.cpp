@@ -123,14 +123,14 @@ bool GameWindow::open_window(bool full_screen, std::string& error, int width, in
     // Only the display systems the environment names: SDL would otherwise end up on one that
     // shows nothing (offscreen) when none answers. SDL_VIDEODRIVER, when set, still decides.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen == nullptr || *chosen == '\0') {
-        const std::string drivers = display_drivers(error);
+    std::string drivers = chosen != nullptr ? chosen : "";
+    if (drivers.empty()) {
+        drivers = display_drivers(error);
         if (drivers.empty()) return false;
         sdl_.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     // The X connection is watched from before SDL's video opens it to after it is closed.
-    const char* x_display = std::getenv("DISPLAY");
-    watch_x_display(lost_, lost_context_, x_display != nullptr && *x_display != '\0');
+    watch_x_display(lost_, lost_context_, drivers.find("x11") != std::string::npos);
     if (!start_sdl_subsystem(sdl_, SDL_INIT_VIDEO, error)) {
         stop_watching_x_display();
         return false;
@@ -138,14 +138,14 @@ bool GameWindow::open_window(bool full_screen, std::string& error, int width, in
     display_name_ = host::display_name(sdl_);
     if (is_driver(sdl_, "x11")) {
         watch_x_display(lost_, lost_context_, false);
-        // The surface is X11's own pixels (its shared memory image), so only the rectangles
-        // sent go to the screen; a GPU texture behind it would send the whole window every
-        // time, and on a machine without a GPU its software rasteriser costs most of a core.
-        // Wayland has no surface of its own in SDL: there the texture is the only one.
-        sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     } else {
         stop_watching_x_display();
     }
+    // The surface is the window system's own pixels (X11's shared memory image), so only the
+    // rectangles sent go to the screen; a GPU texture behind it would send the whole window
+    // every time, and on a machine without a GPU its software rasteriser costs most of a core.
+    // SDL's Wayland driver has no surface of its own: there the texture is the only one.
+    if (!is_driver(sdl_, "wayland")) sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const SDL_Rect area = work_area(sdl_, 0);
     const bool default_size = width <= 0 || height <= 0;
     if (default_size) {
