@@ -78,8 +78,8 @@ WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutp
     window_.on_display_lost(end_on_lost_x_display, this);
 }
 
-// The window closes after the session (members go in reverse order): a lost display then has
-// nothing left to end.
+// Members go in reverse order, the session before the window: were the window still open then,
+// a lost connection found by its close would have no session left to finish.
 WindowHost::~WindowHost() {
     window_.on_display_lost(nullptr, nullptr);
 }
