@@ -31,15 +31,20 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
     std::string report;
     host::RealClock clock;
     const times::TimesKept kept(host.session(), clock, times_file.get());
-    int exit_code = host.run(std::move(arguments), report, error);
+    // After the session: what the host's own screen showed, then the reports.
+    const auto end = [&](const std::string& shown, int exit_code) {
+        exit_code = write_standard_output(shown + help_lines(options), exit_code);
+        exit_code = report_no_sound(options, sound, exit_code);
+        exit_code = report_recording(sound, exit_code);
+        return report_times(times_file.get(), exit_code);
+    };
+    host.end_after_lost_display([&end](int exit_code) { return end("", exit_code); });
+    const int exit_code = host.run(std::move(arguments), report, error);
     if (!error.empty()) {
         host::program_message(error);
         return exit_code;
     }
-    exit_code = write_standard_output(report + help_lines(options), exit_code);
-    exit_code = report_no_sound(options, sound, exit_code);
-    exit_code = report_recording(sound, exit_code);
-    return report_times(times_file.get(), exit_code);
+    return end(report, exit_code);
 }
 
 }  // namespace nb::app

@@ -38,6 +38,7 @@ bool load(SdlLibrary& sdl, std::string& error) {
            find(library, "SDL_QuitSubSystem", sdl.QuitSubSystem, error) &&
            find(library, "SDL_Quit", sdl.Quit, error) &&
            find(library, "SDL_GetError", sdl.GetError, error) &&
+           find(library, "SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver, error) &&
            find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice, error) &&
            find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice, error) &&
            find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice, error) &&
@@ -91,14 +92,15 @@ void SDLCALL drop_message(void*, int, SDL_LogPriority, const char*) {}
 
 // The subsystems' users and SDL's own start and stop, one thread at a time: the window starts
 // and stops video on the game's thread, the sound device starts audio on a thread of its own.
-std::timed_mutex sdl_users_lock;
+// Recursive: see start_sdl_subsystem; timed: see stop_sdl_subsystem.
+std::recursive_timed_mutex sdl_users_lock;
 int sdl_users = 0;
 std::atomic<bool> left_running{false};
 
 }  // namespace
 
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error) {
-    const std::lock_guard<std::timed_mutex> held(sdl_users_lock);
+    const std::lock_guard<std::recursive_timed_mutex> held(sdl_users_lock);
     if (sdl_users == 0) {
         // SDL's hints are not guarded against one thread setting a hint while another reads
         // them: the process's are set here, before SDL starts, one thread at a time. The
@@ -119,7 +121,7 @@ bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& e
 }
 
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem) {
-    std::unique_lock<std::timed_mutex> held(sdl_users_lock, std::defer_lock);
+    std::unique_lock<std::recursive_timed_mutex> held(sdl_users_lock, std::defer_lock);
     if (!held.try_lock_for(std::chrono::milliseconds(SDL_STOP_WAIT_MS))) {
         left_running.store(true);
         return;

@@ -21,6 +21,7 @@ struct SdlLibrary {
     decltype(&::SDL_QuitSubSystem) QuitSubSystem;
     decltype(&::SDL_Quit) Quit;
     decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
     // SDL 2.0.16 and later; nullptr before.
     decltype(&::SDL_TLSCleanup) TLSCleanup;
     // Sound
@@ -72,9 +73,12 @@ const SdlLibrary* sdl_library(std::string& error);
 // starts the subsystem it needs and stops it when done; SDL itself shuts down once, when the
 // last user has stopped. SDL's messages are dropped and it installs no signal handlers of its
 // own. False, with SDL's reason in `error`, when the subsystem cannot start. Safe to call from
-// any thread: the starts and stops take turns. A stop that would wait more than STOP_WAIT for
-// its turn (a start on another thread that a sound server never answers) leaves the subsystem
-// running, to the process's end: sdl_left_running() then says so.
+// any thread: the starts and stops take turns. A stop that would wait more than SDL_STOP_WAIT_MS
+// for its turn (a start on another thread that a sound server never answers) leaves the subsystem
+// running, to the process's end: sdl_left_running() then says so. The thread that starts or
+// stops one may stop another meanwhile: the window's end after a lost X connection (see
+// display_loss.hpp) runs inside the Xlib call that found it, which may be video's stop, and
+// stops the sound device.
 bool start_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem, std::string& error);
 void stop_sdl_subsystem(const SdlLibrary& sdl, Uint32 subsystem);
 constexpr int SDL_STOP_WAIT_MS = 200;

@@ -1,17 +1,20 @@
 #include "session/program_messages.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(NUMBLITZ_SANITIZED)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "session/stop_signals.hpp"
 
@@ -41,9 +44,11 @@ void write_whole(int fd, const std::string& text) {
     std::abort();
 }
 
-void begin_silence() {
+// Descriptor 2 goes to `target` (-1: /dev/null) unless a silence is under way already; true
+// when it went to `target`.
+bool begin_silence(int target = -1) {
     const std::lock_guard lock(silence_mutex);
-    if (silences++ > 0) return;
+    if (silences++ > 0) return false;
     std::fflush(stderr);
     // A copy of standard error as it is now, for the program's messages while the silence lasts.
     if (messages_fd >= 0) ::close(messages_fd);
@@ -57,9 +62,10 @@ void begin_silence() {
         __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(messages_fd)));
     }
 #endif
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (messages_fd >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0 && null != STDERR_FILENO) ::close(null);
+    const int to = target >= 0 ? target : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool moved = messages_fd >= 0 && to >= 0 && ::dup2(to, STDERR_FILENO) >= 0;
+    if (to >= 0 && to != target && to != STDERR_FILENO) ::close(to);
+    return moved && target >= 0;
 }
 
 }  // namespace
@@ -89,6 +95,42 @@ void LibraryOutputSilenced::end_silence() {
     if (silences == 0 || --silences > 0) return;
     std::fflush(stderr);
     if (messages_fd >= 0) ::dup2(messages_fd, STDERR_FILENO);
+}
+
+}  // namespace nb::host
+
+namespace nb::host {
+
+LibraryOutputKept::LibraryOutputKept()
+    : file_(::memfd_create("numblitz-library-output", MFD_CLOEXEC)) {
+    kept_ = begin_silence(file_);
+}
+
+std::string LibraryOutputKept::end() {
+    if (!std::exchange(active_, false)) return {};
+    {
+        const std::lock_guard lock(silence_mutex);
+        if (silences > 0 && --silences == 0) {
+            std::fflush(stderr);
+            if (messages_fd >= 0) ::dup2(messages_fd, STDERR_FILENO);
+        } else if (kept_) {
+            // Another silence goes on: its libraries' output is not ours to keep.
+            const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null >= 0) {
+                ::dup2(null, STDERR_FILENO);
+                ::close(null);
+            }
+        }
+    }
+    std::string text;
+    if (kept_) {
+        text.resize(MOST_KEPT);
+        const ssize_t n = ::pread(file_, text.data(), text.size(), 0);
+        text.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    }
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    return text;
 }
 
 }  // namespace nb::host

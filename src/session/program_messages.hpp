@@ -8,6 +8,7 @@
 // too.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace nb::host {
@@ -29,6 +30,26 @@ class LibraryOutputSilenced {
 
   private:
     bool active_;
+};
+
+// As LibraryOutputSilenced, but what the libraries write meanwhile is kept (in memory, in a file
+// of its own) for the program's own line about a failure: a display's refusal, say. When
+// another silence is already under way, descriptor 2 stays /dev/null and nothing is kept.
+class LibraryOutputKept {
+  public:
+    LibraryOutputKept();
+    ~LibraryOutputKept() { end(); }
+    LibraryOutputKept(const LibraryOutputKept&) = delete;
+    LibraryOutputKept& operator=(const LibraryOutputKept&) = delete;
+    // Ends the silence (the first call) and gives what was written meanwhile, up to MOST_KEPT
+    // bytes of it.
+    std::string end();
+    static constexpr std::size_t MOST_KEPT = 4096;
+
+  private:
+    bool active_ = true;
+    int file_ = -1;
+    bool kept_ = false;  // descriptor 2 went to file_
 };
 
 }  // namespace nb::host

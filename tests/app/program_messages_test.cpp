@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -77,6 +79,51 @@ TEST(ProgramMessages, ASilenceHandedOnEndsWhenItsHolderEndsIt) {
     write_to_descriptor_2("chatter\n");
     LibraryOutputSilenced::end_silence();
     write_to_descriptor_2("after\n");
+    EXPECT_EQ(standard_error.text(), "after\n");
+}
+
+TEST(ProgramMessages, WhatTheLibrariesWroteIsKeptForTheProgramsLine) {
+    StandardErrorToFile standard_error;
+    std::string kept;
+    {
+        LibraryOutputKept library_output;
+        write_to_descriptor_2("Authorization required\n");
+        program_message("opening the window");
+        kept = library_output.end();
+    }
+    write_to_descriptor_2("after\n");
+    EXPECT_EQ(kept, "Authorization required\n");
+    EXPECT_EQ(standard_error.text(), "numblitz: opening the window\nafter\n");
+}
+
+TEST(ProgramMessages, WithinAnotherSilenceNothingIsKeptAndTheSilenceGoesOn) {
+    StandardErrorToFile standard_error;
+    std::string kept_within;
+    std::string kept_across;
+    {
+        LibraryOutputSilenced sound;
+        {
+            LibraryOutputKept window;
+            write_to_descriptor_2("sound chatter\n");
+            kept_within = window.end();
+        }
+        write_to_descriptor_2("more sound chatter\n");
+    }
+    {
+        // A keeper that began first, with a silence that outlasts it.
+        LibraryOutputKept window;
+        auto sound = std::make_unique<LibraryOutputSilenced>();
+        kept_across = window.end();
+        // The rest of the silence goes to /dev/null, not into the keeper's file.
+        struct stat st {};
+        ASSERT_EQ(::fstat(STDERR_FILENO, &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        write_to_descriptor_2("sound chatter after the window\n");
+        sound.reset();
+    }
+    write_to_descriptor_2("after\n");
+    EXPECT_EQ(kept_within, "");
+    EXPECT_EQ(kept_across, "");
     EXPECT_EQ(standard_error.text(), "after\n");
 }
 

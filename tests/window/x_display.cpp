@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -67,7 +69,7 @@ CommandResult run_command(const std::vector<std::string>& argv,
     return r;
 }
 
-XDisplay::XDisplay(int width, int height) {
+XDisplay::XDisplay(int width, int height, const std::string& auth_file) {
     int ready[2];
     if (pipe(ready) != 0) return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -80,8 +82,11 @@ XDisplay::XDisplay(int width, int height) {
         close(ready[0]);
         // Xvfb picks a free display and writes its number to the descriptor.
         const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        std::vector<std::string> argv{"Xvfb", "-displayfd", fd,          "-screen",
+                                      "0",    screen,       "-nolisten", "tcp"};
+        if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
+        std::vector<char*> args = c_argv(argv);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(ready[1]);
@@ -105,6 +110,14 @@ XDisplay::~XDisplay() {
         waitpid(pid, &status, 0);
     }
     if (!manager_config_.empty()) std::remove(manager_config_.c_str());
+}
+
+void XDisplay::kill_server() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 CommandResult XDisplay::run(std::vector<std::string> argv) const {
@@ -202,8 +215,68 @@ Capture Capture::part(const Geometry& g) const {
     return out;
 }
 
+WaylandCompositor::WaylandCompositor(const XDisplay& on, int width, int height) {
+    char dir_template[] = "/tmp/numblitz-wayland-XXXXXX";  // made 0700, as Wayland wants
+    const char* dir = mkdtemp(dir_template);
+    if (dir == nullptr) {
+        error_ = "cannot make a runtime folder";
+        return;
+    }
+    runtime_dir_ = dir;
+    socket_ = "wayland-numblitz";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("DISPLAY", on.name().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        const std::vector<std::string> argv{"weston",
+                                            "--backend=x11-backend.so",
+                                            "--use-pixman",
+                                            "--no-config",
+                                            "--socket=" + socket_,
+                                            "--width=" + std::to_string(width),
+                                            "--height=" + std::to_string(height)};
+        std::vector<char*> args = c_argv(argv);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    pid_ = pid;
+    // Up once its socket is there.
+    const std::string path = runtime_dir_ + "/" + socket_;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill_compositor();
+    error_ = "weston did not start (is the weston package installed?)";
+}
+
+WaylandCompositor::~WaylandCompositor() {
+    kill_compositor();
+    if (!runtime_dir_.empty()) std::filesystem::remove_all(runtime_dir_);
+}
+
+void WaylandCompositor::kill_compositor() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env,
+                             const std::map<std::string, std::optional<std::string>>& env,
                              const std::string& program)
     : display_(display) {
     char dir_template[] = "/tmp/numblitz-window-XXXXXX";
@@ -222,12 +295,22 @@ WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::str
         dup2(err, 2);
         setenv("DISPLAY", display_.name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        // The program is started from no terminal, but its environment is set all the same.
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        setenv("COLORTERM", "truecolor", 1);
         // In the sanitizer build: the libraries below SDL keep some memory to the end.
         setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" NUMBLITZ_LSAN_SUPPRESSIONS, 1);
         // The speaker plays into a file: sound and the window share SDL in one process.
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", sound_path_.c_str(), 1);
-        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : env) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> a = c_argv(argv);

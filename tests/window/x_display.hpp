@@ -49,7 +49,9 @@ struct Capture {
 
 class XDisplay {
   public:
-    XDisplay(int width, int height);  // starts Xvfb; started() says whether it came up
+    // Starts Xvfb; started() says whether it came up. With `auth_file`, the server lets in only
+    // the clients with a cookie of that file (none, for an empty file).
+    XDisplay(int width, int height, const std::string& auth_file = {});
     explicit XDisplay(std::string name) : name_(std::move(name)) {}  // one started elsewhere
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
@@ -60,6 +62,8 @@ class XDisplay {
     const std::string& error() const { return error_; }
     pid_t pid() const { return pid_; }  // of Xvfb
     CommandResult run(std::vector<std::string> argv) const;
+    // The X server goes away under its clients: SIGKILL, as a crash or a dropped link has it.
+    void kill_server();
 
     // Starts openbox, a light window manager, and waits until it manages the screen; false with
     // the reason in error() when it does not. `top_margin` pixels at the top are kept out of the
@@ -77,13 +81,38 @@ class XDisplay {
     std::string error_;
 };
 
+// A Wayland compositor (weston) whose output is a window on an X display: it has a seat (the X
+// display's keyboard and pointer), and what it shows is read off the X display's root window.
+class WaylandCompositor {
+  public:
+    WaylandCompositor(const XDisplay& on, int width, int height);
+    ~WaylandCompositor();
+    WaylandCompositor(const WaylandCompositor&) = delete;
+    WaylandCompositor& operator=(const WaylandCompositor&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }
+    // For WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    const std::string& socket() const { return socket_; }
+    const std::string& runtime_dir() const { return runtime_dir_; }
+    // The compositor goes away under its clients.
+    void kill_compositor();
+
+  private:
+    pid_t pid_ = -1;
+    std::string socket_;
+    std::string runtime_dir_;
+    std::string error_;
+};
+
 // The program, started on `display` with no terminal: standard input from /dev/null, standard
 // output and error into files.
 class WindowProgram {
   public:
-    // The game (or another program at `program`) on the display.
+    // The game (or another program at `program`) on the display; `env` is set on top of the
+    // test's environment (std::nullopt: the variable is unset).
     WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env = {},
+                  const std::map<std::string, std::optional<std::string>>& env = {},
                   const std::string& program = NUMBLITZ_BINARY);
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;

@@ -1,10 +1,15 @@
 #include "hosts/window/game_window.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "hosts/window/window_manager.hpp"
+#include "session/program_messages.hpp"
+#include "text/utf8.hpp"
 
 namespace nb::host {
 
@@ -38,27 +43,79 @@ SDL_Point centred_in(const SDL_Rect& area, const Borders& borders, int width, in
             area.y + borders.top + std::max(0, (inner_height - height) / 2)};
 }
 
-// SDL's video drivers for the displays the environment names, X11 first as SDL has it.
-std::string display_drivers() {
-    std::string drivers;
-    for (const auto& [variable, driver] :
-         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
-        const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0') continue;
-        if (!drivers.empty()) drivers += ',';
-        drivers += driver;
+// Where libwayland looks for the compositor's socket: WAYLAND_DISPLAY, a path or a name in
+// XDG_RUNTIME_DIR. Empty, with the reason in `why_not`, when it cannot look.
+std::string wayland_socket_path(const char* name, std::string& why_not) {
+    if (name[0] == '/') return name;
+    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime_dir == nullptr || runtime_dir[0] != '/') {
+        why_not = "WAYLAND_DISPLAY=" + printable(name) + " but XDG_RUNTIME_DIR is " +
+                  (runtime_dir == nullptr || runtime_dir[0] == '\0' ? "not set" : "not a path");
+        return {};
     }
+    return std::string(runtime_dir) + "/" + name;
+}
+
+// SDL's video drivers for the displays the environment names, X11 first as SDL has it, each
+// only where it can be reached: a Wayland compositor whose socket is not there would have
+// libwayland's own complaint on standard error before the program's. Empty, with the reason in
+// `why_none`, when there is none.
+std::string display_drivers(std::string& why_none) {
+    std::string drivers;
+    const char* x_display = std::getenv("DISPLAY");
+    if (x_display != nullptr && *x_display != '\0') drivers = "x11";
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if (wayland_display == nullptr || *wayland_display == '\0') {
+        if (drivers.empty()) why_none = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return drivers;
+    }
+    // A connection handed over (WAYLAND_SOCKET) is taken before any socket's path.
+    const char* handed_over = std::getenv("WAYLAND_SOCKET");
+    std::string why_not;
+    bool wayland = handed_over != nullptr && *handed_over != '\0';
+    if (!wayland) {
+        const std::string path = wayland_socket_path(wayland_display, why_not);
+        struct stat st {};
+        wayland = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+        if (!path.empty() && !wayland) why_not = "no Wayland socket " + printable(path);
+    }
+    if (wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) why_none = "no display (DISPLAY is not set, and " + why_not + ")";
     return drivers;
+}
+
+bool is_driver(const SdlLibrary& sdl, const char* name) {
+    const char* driver = sdl.GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, name) == 0;
+}
+
+// The window's failure, with the first line that the display's libraries wrote meanwhile (an X
+// server's refusal, say), which only they know.
+std::string with_library_line(std::string error, const std::string& library_output) {
+    std::size_t start = library_output.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return error;
+    const std::size_t end = library_output.find_first_of("\r\n", start);
+    std::string line = library_output.substr(start, end == std::string::npos ? end : end - start);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    return error + " (" + printable(line) + ")";
 }
 
 }  // namespace
 
 bool GameWindow::open(bool full_screen, std::string& error, int width, int height) {
     if (is_open()) return true;
-    // The surface is the window system's own pixels (X11's shared memory image), so only the
-    // rectangles sent go to the screen; a GPU texture behind it would send the whole window
-    // every time, and on a machine without a GPU its software rasteriser costs most of a core.
-    sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // What the display's libraries write to standard error while the window opens (libwayland,
+    // Xlib, libdecor) never reaches the player's terminal; on a failure its first line goes into
+    // the program's own.
+    LibraryOutputKept library_output;
+    if (!open_window(full_screen, error, width, height)) {
+        error = with_library_line(std::move(error), library_output.end());
+        return false;
+    }
+    return true;
+}
+
+bool GameWindow::open_window(bool full_screen, std::string& error, int width, int height) {
     // A press in the window has its release sent to the window anyway (the display's implicit
     // grab); SDL's own capture would grab the pointer first, a round trip to the display server
     // before the press is handed over (0.07 ms of the click's delay under Xvfb).
@@ -66,15 +123,29 @@ bool GameWindow::open(bool full_screen, std::string& error, int width, int heigh
     // Only the display systems the environment names: SDL would otherwise end up on one that
     // shows nothing (offscreen) when none answers. SDL_VIDEODRIVER, when set, still decides.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen == nullptr || *chosen == '\0') {
-        const std::string drivers = display_drivers();
-        if (drivers.empty()) {
-            error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-            return false;
-        }
+    std::string drivers = chosen != nullptr ? chosen : "";
+    if (drivers.empty()) {
+        drivers = display_drivers(error);
+        if (drivers.empty()) return false;
         sdl_.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    if (!start_sdl_subsystem(sdl_, SDL_INIT_VIDEO, error)) return false;
+    // The X connection is watched from before SDL's video opens it to after it is closed.
+    watch_x_display(lost_, lost_context_, drivers.find("x11") != std::string::npos);
+    if (!start_sdl_subsystem(sdl_, SDL_INIT_VIDEO, error)) {
+        stop_watching_x_display();
+        return false;
+    }
+    display_name_ = host::display_name(sdl_);
+    if (is_driver(sdl_, "x11")) {
+        watch_x_display(lost_, lost_context_, false);
+    } else {
+        stop_watching_x_display();
+    }
+    // The surface is the window system's own pixels (X11's shared memory image), so only the
+    // rectangles sent go to the screen; a GPU texture behind it would send the whole window
+    // every time, and on a machine without a GPU its software rasteriser costs most of a core.
+    // SDL's Wayland driver has no surface of its own: there the texture is the only one.
+    if (!is_driver(sdl_, "wayland")) sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const SDL_Rect area = work_area(sdl_, 0);
     const bool default_size = width <= 0 || height <= 0;
     if (default_size) {
@@ -90,6 +161,7 @@ bool GameWindow::open(bool full_screen, std::string& error, int width, int heigh
     if (window_ == nullptr) {
         error = sdl_.GetError();
         stop_sdl_subsystem(sdl_, SDL_INIT_VIDEO);
+        stop_watching_x_display();
         return false;
     }
     id_ = sdl_.GetWindowID(window_);
@@ -142,6 +214,17 @@ void GameWindow::close() {
     id_ = 0;
     own_full_screen_ = false;
     stop_sdl_subsystem(sdl_, SDL_INIT_VIDEO);
+    stop_watching_x_display();
+}
+
+void GameWindow::on_display_lost(DisplayLost lost, void* context) {
+    lost_ = lost;
+    lost_context_ = context;
+    if (is_open()) watch_x_display(lost, context, false);
+}
+
+bool GameWindow::display_gone() const {
+    return is_open() && wayland_connection_failed(sdl_, window_);
 }
 
 bool GameWindow::full_screen() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/window/display_loss.hpp"
 #include "hosts/window/picture_scaler.hpp"
 #include "picture/picture_layout.hpp"
 #include "picture/text_picture.hpp"
@@ -25,9 +26,18 @@ class GameWindow {
 
     // Opens the window (SDL's video subsystem started for it); false with the reason in
     // `error`. `width` and `height` 0: the default size, the largest picture that fits the
-    // desktop's work area with the window's frame. Never smaller than the least size.
+    // desktop's work area with the window's frame. Never smaller than the least size. The
+    // display's libraries write nothing to standard error meanwhile; what they wrote comes
+    // into `error`.
     bool open(bool full_screen, std::string& error, int width = 0, int height = 0);
     void close();
+    // What ends the process when the X connection is lost, from the window's opening to its
+    // close (see display_loss.hpp); nullptr: the end of a hang-up, with nothing else done.
+    void on_display_lost(DisplayLost lost, void* context);
+    // The window's display has gone (a Wayland compositor that ended: SDL's quit then says so).
+    bool display_gone() const;
+    // The display the window is or was last on, as the environment names it ("DISPLAY=:0").
+    const std::string& display_name() const { return display_name_; }
     bool is_open() const { return window_ != nullptr; }
     Uint32 id() const { return id_; }
     SDL_Window* sdl_window() const { return window_; }
@@ -68,6 +78,7 @@ class GameWindow {
     // The default size made smaller, once the window manager's frame is known, so that the
     // window and its frame fit the work area.
     void fit_frame();
+    bool open_window(bool full_screen, std::string& error, int width, int height);
     void enter_full_screen();
     void leave_full_screen();
     bool take_surface();
@@ -88,6 +99,9 @@ class GameWindow {
     bool own_full_screen_ = false;
     Place before_full_screen_;
     bool frame_to_fit_ = false;
+    std::string display_name_;
+    DisplayLost lost_ = nullptr;
+    void* lost_context_ = nullptr;
 };
 
 }  // namespace nb::host

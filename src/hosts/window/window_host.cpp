@@ -1,5 +1,7 @@
 #include "hosts/window/window_host.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -7,6 +9,7 @@
 #include "hosts/window/key_map.hpp"
 #include "picture/blink_timing.hpp"
 #include "run/lifecycle.hpp"
+#include "session/program_messages.hpp"
 #include "session/stop_signals.hpp"
 #include "text/screen_text.hpp"
 
@@ -71,9 +74,30 @@ WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutp
       speaker_(speaker),
       window_(sdl),
       picture_(PixelOrder::argb_word),
-      session_(*this, clock_, speaker) {}
+      session_(*this, clock_, speaker) {
+    window_.on_display_lost(end_on_lost_x_display, this);
+}
 
-WindowHost::~WindowHost() = default;
+// Members go in reverse order, the session before the window: were the window still open then,
+// a lost connection found by its close would have no session left to finish.
+WindowHost::~WindowHost() {
+    window_.on_display_lost(nullptr, nullptr);
+}
+
+std::string WindowHost::lost_display_message() const {
+    return "the display went away (" + window_.display_name() + ")";
+}
+
+void WindowHost::end_on_lost_x_display(void* host) {
+    // Inside the Xlib call that found the connection lost: nothing of the window, Xlib or SDL's
+    // video is touched again, and nothing returns into them.
+    auto& self = *static_cast<WindowHost*>(host);
+    program_message(self.lost_display_message());
+    self.session_.finish();
+    int exit_code = CLOSED_WINDOW_EXIT;
+    if (self.after_lost_display_) exit_code = self.after_lost_display_(exit_code);
+    _exit(exit_code);
+}
 
 int WindowHost::run(std::vector<Text> arguments, std::string& report, std::string& error) {
     int exit_code = 0;
@@ -92,6 +116,7 @@ int WindowHost::run(std::vector<Text> arguments, std::string& report, std::strin
         window_.close();
     }
     session_.finish();
+    if (display_lost_) program_message(lost_display_message());
     if (!open_error_.empty()) {
         error = "cannot open the window: " + open_error_;
         return NO_WINDOW_EXIT;
@@ -216,6 +241,8 @@ void WindowHost::handle(const SDL_Event& event, std::uint64_t read_us,
     const int columns = pc().video().columns();
     switch (event.type) {
         case SDL_QUIT:
+            // Also how SDL tells of a Wayland compositor that has gone.
+            if (window_.display_gone()) display_lost_ = true;
             signals_.end_exit_code = CLOSED_WINDOW_EXIT;
             break;
         case SDL_WINDOWEVENT:

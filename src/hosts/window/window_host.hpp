@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct WindowOptions {
 
 class WindowHost : public Frontend {
   public:
-    // 128 + SIGHUP, as for a terminal that went away.
+    // 128 + SIGHUP, as for a terminal that went away; also when the window's display went away.
     static constexpr int CLOSED_WINDOW_EXIT = 129;
     // The exit code when the window cannot be opened.
     static constexpr int NO_WINDOW_EXIT = 1;
@@ -49,6 +50,15 @@ class WindowHost : public Frontend {
     // during the game; empty when the session was ended under the program.
     int run(std::vector<Text> arguments, std::string& report, std::string& error);
 
+    // The window's display going away ends the session with CLOSED_WINDOW_EXIT and the
+    // program's own line about it. When the X connection is lost the process ends where Xlib
+    // found the loss, once the session has finished: `end` then does what the caller of run()
+    // would have done after it with an empty report (the reports about sound, the recording,
+    // the times) and gives the exit code.
+    void end_after_lost_display(std::function<int(int exit_code)> end) {
+        after_lost_display_ = std::move(end);
+    }
+
     // Frontend
     void wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) override;
     void take_input(std::vector<SessionInput>& out) override;
@@ -66,6 +76,8 @@ class WindowHost : public Frontend {
                 std::vector<SessionInput>& out);
     void on_window(const SDL_WindowEvent& w, std::uint64_t read_us, std::vector<SessionInput>& out);
     void look_at_signals();
+    [[noreturn]] static void end_on_lost_x_display(void* host);
+    std::string lost_display_message() const;
     // Brings the picture up to the PC and sends what changed, at most once a display refresh.
     void render();
     void send_to_screen(std::uint64_t now);
@@ -81,6 +93,8 @@ class WindowHost : public Frontend {
     Session session_;
     SessionSignals signals_;
     std::string open_error_;
+    bool display_lost_ = false;
+    std::function<int(int)> after_lost_display_;
     std::vector<Rect> damage_;
     bool damage_pending_ = false;
     // The game's screen has shown: the window opens then (the reports need none).

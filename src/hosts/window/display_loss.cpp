@@ -1,0 +1,91 @@
+#include "hosts/window/display_loss.hpp"
+
+#include <SDL_syswm.h>  // X11's own headers with it
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "text/utf8.hpp"
+
+namespace nb::host {
+
+namespace {
+
+constexpr int HANG_UP_EXIT = 128 + SIGHUP;
+
+// The watch; one for the process, on the game's thread (the only one that calls SDL's video).
+DisplayLost lost_end = nullptr;
+void* lost_context = nullptr;
+bool watching = false;
+XIOErrorHandler handler_before = nullptr;
+decltype(&::XSetIOErrorHandler) set_io_error_handler = nullptr;
+
+// Xlib calls it with the display's lock given up, from inside the call that found the loss;
+// whatever it does next, on return, is to end the process. Nothing returns into it.
+[[noreturn]] int end_on_lost_connection(Display*) {
+    if (lost_end != nullptr) lost_end(lost_context);
+    _exit(HANG_UP_EXIT);
+}
+
+// The copy of libX11 that SDL's X11 driver loads (the same one when loaded here first).
+bool find_xlib(bool load) {
+    if (set_io_error_handler != nullptr) return true;
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | (load ? 0 : RTLD_NOLOAD));
+    if (library == nullptr) return false;
+    set_io_error_handler =
+        reinterpret_cast<decltype(set_io_error_handler)>(dlsym(library, "XSetIOErrorHandler"));
+    return set_io_error_handler != nullptr;
+}
+
+}  // namespace
+
+void watch_x_display(DisplayLost lost, void* context, bool load) {
+    lost_end = lost;
+    lost_context = context;
+    if (!find_xlib(load)) return;
+    // Installed again after SDL's video has started, in case it put in a handler of its own;
+    // the one to go back to is the one found first.
+    const XIOErrorHandler previous = set_io_error_handler(end_on_lost_connection);
+    if (!watching) handler_before = previous;
+    watching = true;
+}
+
+void stop_watching_x_display() {
+    if (watching) set_io_error_handler(handler_before);
+    watching = false;
+    lost_end = nullptr;
+    lost_context = nullptr;
+}
+
+bool wayland_connection_failed(const SdlLibrary& sdl, SDL_Window* window) {
+    using GetError = int (*)(wl_display*);
+    static const GetError get_error = [] {
+        void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        return library == nullptr
+                   ? nullptr
+                   : reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    }();
+    if (window == nullptr || get_error == nullptr) return false;
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND ||
+        info.info.wl.display == nullptr) {
+        return false;
+    }
+    return get_error(info.info.wl.display) != 0;
+}
+
+std::string display_name(const SdlLibrary& sdl) {
+    const char* driver = sdl.GetCurrentVideoDriver();
+    const char* variable = nullptr;
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) variable = "DISPLAY";
+    if (driver != nullptr && std::strcmp(driver, "wayland") == 0) variable = "WAYLAND_DISPLAY";
+    if (variable == nullptr) return driver != nullptr ? printable(driver) : "";
+    const char* value = std::getenv(variable);
+    return std::string(variable) + "=" + printable(value != nullptr ? value : "");
+}
+
+}  // namespace nb::host

@@ -1,0 +1,188 @@
+// The window's display, gone or never there: the X server going away during a game ends it as
+// a hang-up does, with the recording completed; a display that cannot be reached is the
+// program's one line, whatever the display's libraries would have said.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/sound_measure.hpp"
+#include "window_game.hpp"
+
+namespace nb::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
+    const std::string recording = temp_path("lost-display.wav");
+    std::remove(recording.c_str());
+    start({"--window", "--record-sound=" + recording});
+    if (HasFatalFailure()) return;
+    play_to_the_question();  // the hit tune is in the recording
+    if (HasFatalFailure()) return;
+    const std::string name = display().name();
+    display().kill_server();
+
+    EXPECT_EQ(program->wait_exit(), 129) << program->err();
+    EXPECT_FALSE(program->killed());
+    EXPECT_EQ(program->err(), "numblitz: the display went away (DISPLAY=" + name + ")\n");
+    EXPECT_EQ(program->out(), "");
+    std::string error;
+    const Recording r = read_wav(recording, error);
+    EXPECT_EQ(error, "") << "the recording is complete";
+    EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune is recorded";
+    program.reset();
+    std::remove(recording.c_str());
+}
+
+// Where the picture stands in a capture: the rows and columns with long stretches of the
+// screen's light grey, which fills the picture's edges (a panel's text may have some too).
+std::optional<Geometry> picture_in(const Capture& c) {
+    constexpr std::uint32_t LIGHT_GREY = 0xAAAAAA;
+    constexpr int LEAST = 100;  // pixels of it in a row or column of the picture
+    std::vector<int> rows(static_cast<std::size_t>(c.height));
+    std::vector<int> columns(static_cast<std::size_t>(c.width));
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            if (c.at(x, y) != LIGHT_GREY) continue;
+            ++rows[static_cast<std::size_t>(y)];
+            ++columns[static_cast<std::size_t>(x)];
+        }
+    }
+    const auto first = [](const std::vector<int>& counts) {
+        return static_cast<int>(
+            std::find_if(counts.begin(), counts.end(), [](int n) { return n >= LEAST; }) -
+            counts.begin());
+    };
+    const auto last = [](const std::vector<int>& counts) {
+        return static_cast<int>(counts.rend() - std::find_if(counts.rbegin(), counts.rend(),
+                                                             [](int n) { return n >= LEAST; })) -
+               1;
+    };
+    const int top = first(rows);
+    const int left = first(columns);
+    if (top >= c.height || left >= c.width) return std::nullopt;
+    return Geometry{left, top, last(columns) - left + 1, last(rows) - top + 1};
+}
+
+TEST(WindowOnWayland, TheCompositorGoingAwayEndsTheGameAsAHangUp) {
+    const XDisplay x(1280, 1024);
+    ASSERT_TRUE(x.started()) << x.error();
+    WaylandCompositor wayland(x, 1200, 1000);
+    ASSERT_TRUE(wayland.started()) << wayland.error();
+    const std::string recording = temp_path("lost-compositor.wav");
+    std::remove(recording.c_str());
+    // In the sanitizer build: on Wayland the libraries below SDL (libdecor, libwayland, the EGL
+    // driver behind SDL's texture, unloaded at the end and so unnamed) keep memory to the end of
+    // any run, which no suppression can name. The X11 tests look for leaks.
+    WindowProgram p(x, {"--window", "--record-sound=" + recording},
+                    {{"DISPLAY", std::nullopt},
+                     {"WAYLAND_DISPLAY", wayland.socket()},
+                     {"XDG_RUNTIME_DIR", wayland.runtime_dir()},
+                     {"ASAN_OPTIONS", "detect_leaks=0"}});
+    // The board, read off the compositor's output.
+    bool board = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!board && std::chrono::steady_clock::now() < end && p.wait_exit(0ms) == -1) {
+        if (const auto screen = x.capture("root")) {
+            const auto place = picture_in(*screen);
+            board = place && shown_target(screen->part(*place)).has_value();
+        }
+        if (!board) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(board) << "exit " << p.wait_exit(0ms) << ": " << p.err();
+    wayland.kill_compositor();
+
+    EXPECT_EQ(p.wait_exit(), 129) << p.err();
+    EXPECT_EQ(p.err(),
+              "numblitz: the display went away (WAYLAND_DISPLAY=" + wayland.socket() + ")\n");
+    EXPECT_EQ(p.out(), "");
+    std::string error;
+    read_wav(recording, error);
+    EXPECT_EQ(error, "") << "the recording is complete";
+    std::remove(recording.c_str());
+}
+
+// Exactly one line on standard error, the program's, and exit code 1.
+void expect_one_line(WindowProgram& p, const std::string& says) {
+    EXPECT_EQ(p.wait_exit(), 1);
+    const std::string err = p.err();
+    EXPECT_EQ(err.rfind("numblitz: cannot open the window: ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+}
+
+TEST(WindowWithoutDisplay, AWaylandDisplayThatIsNotThereIsTheProgramsOneLine) {
+    const std::filesystem::path runtime_dir =
+        std::filesystem::temp_directory_path() / ("numblitz-runtime-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(runtime_dir);
+    const std::string in_runtime_dir = (runtime_dir / "wayland-numblitz").string();
+    const struct {
+        const char* name;
+        std::optional<std::string> xdg_runtime_dir;
+        std::string wayland_display;
+        std::string says;
+    } cases[] = {
+        {"XDG_RUNTIME_DIR unset", std::nullopt, "wayland-numblitz", "XDG_RUNTIME_DIR is not set"},
+        {"no socket in XDG_RUNTIME_DIR", runtime_dir.string(), "wayland-numblitz",
+         "no Wayland socket " + in_runtime_dir},
+        {"no socket at a path", runtime_dir.string(), in_runtime_dir,
+         "no Wayland socket " + in_runtime_dir},
+    };
+    const XDisplay none{""};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowProgram p(none, {"--window"},
+                        {{"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", c.wayland_display},
+                         {"XDG_RUNTIME_DIR", c.xdg_runtime_dir}});
+        expect_one_line(p, c.says);
+    }
+    std::filesystem::remove_all(runtime_dir);
+}
+
+// An authority file of one cookie that an X server lets in (Xlib's format: family, address,
+// display number, the scheme's name and the cookie, each but the first with its length).
+void write_cookie_file(const std::string& path) {
+    std::string file;
+    const auto u16 = [&file](std::size_t n) {
+        file += static_cast<char>(n >> 8);
+        file += static_cast<char>(n & 0xFF);
+    };
+    const auto counted = [&](const std::string& text) {
+        u16(text.size());
+        file += text;
+    };
+    u16(0xFFFF);  // any address
+    counted("");
+    counted("");
+    counted("MIT-MAGIC-COOKIE-1");
+    counted("numblitz-cookie!");  // 16 bytes
+    std::ofstream(path, std::ios::binary) << file;
+}
+
+TEST(WindowWithoutDisplay, AnXServerThatRefusesIsTheProgramsOneLineWithItsReason) {
+    const std::string cookies = temp_path("cookie.auth");
+    const std::string no_cookies = temp_path("no-cookies.auth");
+    write_cookie_file(cookies);
+    std::ofstream(no_cookies).close();
+    const XDisplay refusing(640, 480, cookies);
+    ASSERT_TRUE(refusing.started()) << refusing.error();
+    WindowProgram p(refusing, {"--window"},
+                    {{"XAUTHORITY", no_cookies}, {"WAYLAND_DISPLAY", std::nullopt}});
+    expect_one_line(p, "Authorization required");
+    std::remove(cookies.c_str());
+    std::remove(no_cookies.c_str());
+}
+
+}  // namespace
+}  // namespace nb::test
