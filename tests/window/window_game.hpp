@@ -35,7 +35,7 @@ class WindowGame : public ::testing::Test {
     // The program with `args` (and `env` besides the display's), once its window shows the
     // board.
     void start(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {}) {
+               const std::map<std::string, std::optional<std::string>>& env = {}) {
         ASSERT_TRUE(display().started()) << display().error();
         program.emplace(display(), args, env);
         const auto found = program->wait_for_window(std::chrono::seconds(30));
