@@ -39,6 +39,7 @@ bool load(SdlLibrary& sdl, std::string& error) {
            find(library, "SDL_Quit", sdl.Quit, error) &&
            find(library, "SDL_GetError", sdl.GetError, error) &&
            find(library, "SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver, error) &&
+           find(library, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver, error) &&
            find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice, error) &&
            find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice, error) &&
            find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice, error) &&

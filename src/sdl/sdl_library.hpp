@@ -22,6 +22,7 @@ struct SdlLibrary {
     decltype(&::SDL_Quit) Quit;
     decltype(&::SDL_GetError) GetError;
     decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
+    decltype(&::SDL_GetCurrentAudioDriver) GetCurrentAudioDriver;
     // SDL 2.0.16 and later; nullptr before.
     decltype(&::SDL_TLSCleanup) TLSCleanup;
     // Sound

@@ -86,6 +86,32 @@ TEST(SoundDevice, TheDiskDriverPlaysTheSameNotes) {
                 20 + 500, 1.0);
 }
 
+// Whatever buffer a driver settles on, the speaker fills only the one SDL hands it: SDL 2.26's
+// dummy driver (SDL_AUDIODRIVER=dummy, a machine with no sound at all) once had it write past
+// its end, and the process aborted as the device closed.
+TEST(SoundDevice, EveryDriverPlaysANoteAndClosesCleanly) {
+    const std::string path = test::temp_path("drivers.raw");
+    for (const char* driver : {"dummy", "disk"}) {
+        SCOPED_TRACE(driver);
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        std::string error;
+        auto speaker = host::SdlSpeaker::open(error);
+        ASSERT_TRUE(speaker) << "SDL's " << driver << " driver does not start: " << error;
+        const std::uint64_t start = host::monotonic_us();
+        const pc::SpeakerChange on{start, 440};
+        speaker->changes({&on, 1}, start);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const pc::SpeakerChange off{host::monotonic_us(), 0};
+        speaker->changes({&off, 1}, off.time_us);
+        speaker->finish(host::monotonic_us());
+        speaker.reset();
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::remove(path.c_str());
+}
+
 TEST(SoundDevice, TheBellSoundsBesideTheSpeakerAsThePcGaveIt) {
     // A bell right as a note ends follows that note, which is still on its way to the device;
     // a second bell 200 ms into one makes it last its whole length from there; the program

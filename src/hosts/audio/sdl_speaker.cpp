@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -23,6 +24,10 @@ namespace {
 constexpr std::uint32_t WANTED_RATE = 48000;
 // 5 ms at 48000 Hz: small enough that a note starts about 20 ms after the program's call.
 constexpr std::uint16_t WANTED_BUFFER_SAMPLES = 240;
+// SDL 2.26's dummy driver (a machine with no sound at all) rounds the buffer up to a power of
+// two but makes the one it hands the callback for the size asked for: 240 samples there overran
+// it by 16 and the process aborted at the device's close. It is asked for a power of two.
+constexpr std::uint16_t DUMMY_BUFFER_SAMPLES = 256;
 // Beyond one device buffer, how late the host may hand on a change without it being late.
 constexpr std::uint64_t MARGIN_US = 10'000;
 // How long finish waits, beyond the sound still to come, for a device that has stalled.
@@ -51,7 +56,9 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     wanted.freq = static_cast<int>(WANTED_RATE);
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = WANTED_BUFFER_SAMPLES;
+    const char* driver = sdl->GetCurrentAudioDriver();
+    const bool dummy = driver != nullptr && std::string_view(driver) == "dummy";
+    wanted.samples = dummy ? DUMMY_BUFFER_SAMPLES : WANTED_BUFFER_SAMPLES;
     wanted.callback = fill_callback;
     wanted.userdata = speaker.get();
     SDL_AudioSpec obtained{};
