@@ -14,6 +14,7 @@ std::string linux_help_lines() {
              "  --sound              the sound device (the default); an error if it fails",
              "  --no-sound           no sound device",
              "  --record-sound=FILE  records the speaker to a new or regular WAV file",
+             "  --times=FILE         appends a CSV row to FILE for each hit",
              "  --utf8               UTF-8 output whatever the locale says",
              "  --window             plays in a desktop window",
              "  --fullscreen         plays in a desktop window, full screen",

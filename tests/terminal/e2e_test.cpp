@@ -43,7 +43,7 @@ void start_below_prompt(PtyTerminal& t, const std::vector<std::string>& args,
 }
 
 // What --help adds below the game's help screen, a line each.
-constexpr std::array<const char*, 14> LINUX_HELP = {
+constexpr std::array<const char*, 15> LINUX_HELP = {
     "",
     "Keys:",
     "  Escape               ends the game (in GNU screen: Escape, then Space)",
@@ -54,6 +54,7 @@ constexpr std::array<const char*, 14> LINUX_HELP = {
     "  --sound              the sound device (the default); an error if it fails",
     "  --no-sound           no sound device",
     "  --record-sound=FILE  records the speaker to a new or regular WAV file",
+    "  --times=FILE         appends a CSV row to FILE for each hit",
     "  --utf8               UTF-8 output whatever the locale says",
     "  --window             plays in a desktop window",
     "  --fullscreen         plays in a desktop window, full screen",
