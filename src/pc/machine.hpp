@@ -226,8 +226,9 @@ class Machine {
     void journal(const ScreenEvent& event);
     void release_timeline();
 
+    // The adapter last: its screen memory is most of the machine's size, and the rest is read at
+    // every hand-over.
     Host& host_;
-    VideoAdapter video_;
     Keyboard keyboard_;
     MouseDriver mouse_;
     Speaker speaker_;
@@ -241,6 +242,7 @@ class Machine {
     PollSource poll_source_ = PollSource::keyboard;
     bool timeline_held_ = false;
     std::uint64_t timeline_us_ = 0;
+    VideoAdapter video_;
 };
 
 }  // namespace nb::pc
