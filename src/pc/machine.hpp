@@ -101,6 +101,7 @@ class Speaker {
     std::uint16_t hz() const { return hz_; }
     // The changes since the last call, oldest first.
     std::vector<SpeakerChange> take_changes();
+    bool has_changes() const { return !changes_.empty(); }
 
   private:
     std::uint16_t hz_ = 0;
