@@ -10,8 +10,8 @@ DONE_FILE, reads the rest of the trace to its end (the program is told to stop) 
 - for the median pass and the largest one, the distinct 64-byte lines and 4 KiB pages it
   touched, code and data apart, and the median pass by mapping (from /proc/PID/maps: the
   program, each library, heap, stack, the rest anonymous);
-- the functions whose code took the most lines, and those that first touched the most data
-  lines, on average over the passes;
+- the functions whose code took half a line or more, and those that first touched the most
+  data lines, on average over the passes;
 - every code and data page that at least a tenth of the passes touched, with the functions
   that touch it most.
 
@@ -213,8 +213,10 @@ def report(passes, symbols, insn_passes, insn_first):
         for line in c:
             per_function[symbols.function(line << LINE)] += 1
     print()
-    print("code lines per pass by function (average over the passes), the first 40:")
-    for name, n in per_function.most_common(40):
+    print("code lines per pass by function (average over the passes), those of half a line or more:")
+    for name, n in per_function.most_common():
+        if 2 * n < len(passes):
+            break
         print(f"  {n / len(passes):6.1f}  {name[:110]}")
     order_file = os.environ.get("FUNCTIONS_TOUCHED")
     if order_file:
