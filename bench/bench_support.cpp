@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "session/real_clock.hpp"
 
@@ -47,21 +46,28 @@ std::optional<double> sum_over_threads(pid_t pid, const char* file, const char* 
 }  // namespace
 
 std::optional<double> cpu_ns(pid_t pid) {
-    if (const auto ms = sum_over_threads(pid, "sched", "se.sum_exec_runtime")) return *ms * 1e6;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const auto close_paren = stat.rfind(')');
-    if (close_paren == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat.substr(close_paren + 2));
-    std::string field;
-    double utime = 0;
-    double stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) stime = std::stod(field);
+    // The scheduler's own sum of each thread's time on a processor, in ns: the first number of
+    // /proc/PID/task/TID/schedstat, or "se.sum_exec_runtime" (ms, to the ns) in its sched file.
+    // Never the clock ticks of /proc/PID/stat: at 10 ms each, a waiting turn's 50 ms or so of
+    // CPU in an 8 s window would be counted to within a fifth.
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    bool any = false;
+    if (DIR* d = opendir(tasks.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+            double ns = 0;
+            if (in >> ns) {
+                total += ns;
+                any = true;
+            }
+        }
+        closedir(d);
     }
-    return (utime + stime) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (any) return total;
+    if (const auto ms = sum_over_threads(pid, "sched", "se.sum_exec_runtime")) return *ms * 1e6;
+    return std::nullopt;
 }
 
 std::optional<std::uint64_t> voluntary_switches(pid_t pid) {

@@ -14,8 +14,8 @@ namespace nb::bench {
 // CLOCK_MONOTONIC in µs: the clock the program's timing trace is on.
 std::uint64_t now_us();
 
-// CPU time of every thread of a process, in ns: the scheduler's own sum where the kernel shows
-// it, else user + system time in clock ticks.
+// CPU time of every thread of a process, in ns: the scheduler's own sum (user + system time to
+// the ns); nothing where the kernel does not show it.
 std::optional<double> cpu_ns(pid_t pid);
 
 // How often every thread of a process has given up the processor to wait (its wake-ups), so far.

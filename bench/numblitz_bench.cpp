@@ -71,6 +71,11 @@ struct Settings {
     int idle_windows = 5;        // measurements of a waiting turn beside the floor
     std::uint64_t seed = 0;
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
+    std::vector<int> figures;  // the figures to measure (--figures=2,3); none: every one
+    bool wants(int figure) const {
+        return figures.empty() ||
+               std::find(figures.begin(), figures.end(), figure) != figures.end();
+    }
 };
 
 // ---- the game screen: the 40-column picture on an 80 x 24 terminal, two columns to a cell
@@ -201,12 +206,15 @@ std::string temp_dir() {
 
 // ---- the floor: a minimal program that waits for the terminal as the game does
 
-// bench/wake_floor.cpp in a pseudo-terminal of its own, with its trace of what it read.
+// bench/wake_floor.cpp in a pseudo-terminal of its own, with its trace of what it read; `odd`:
+// waking at the odd hundredths, halfway between the game's wake-ups.
 class WakeFloor {
   public:
-    WakeFloor(const Settings& s, const std::string& trace_path)
+    WakeFloor(const Settings& s, const std::string& trace_path, bool odd = false)
         : terminal_(80, 24), trace_(trace_path) {
-        terminal_.start_program(s.floor, {trace_path});
+        std::vector<std::string> arguments = {trace_path};
+        if (odd) arguments.emplace_back("odd");
+        terminal_.start_program(s.floor, arguments);
     }
     ~WakeFloor() {
         terminal_.send("q");
@@ -392,43 +400,52 @@ struct IdleResult {
 };
 
 // The game's turn waiting for a click, and the floor waiting beside it through the same
-// windows of time, `windows` of them one after the other.
+// window of time, `windows` times one after the other. Each window has a game and a floor of its
+// own, started for it: where the scheduler puts a process, and where its memory lies, stays with
+// it for its life and moves its CPU time by a tenth or more either way, so windows of one pair
+// would all share one draw of that. The floor wakes at the odd hundredths, halfway between the
+// game's wake-ups: the two never wake at the same moment.
 IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait, int windows) {
     std::map<std::string, std::string> env = {{"LANG", PLAYER_LOCALE}};
     if (!poll_wait) env["NUMBLITZ_POLL_WAIT"] = "off";
-    PtyTerminal t(80, 24);
-    t.start_program(poll_wait ? s.numblitz : s.observed, s.game_args, env);
-    WakeFloor floor(s, dir + "/idle-floor");
     IdleResult r;
-    if (!t.wait_for([&] { return full_game_screen(t); })) return r;
-    r.first_screen_bytes = t.output_bytes();
-    pump_until(t, now_us() + 500'000);
-    std::string shown = box(t, 12);
     double all_s = 0;
     std::vector<double> wakes;
     std::vector<double> floor_wakes;
     for (int w = 0; w < windows; ++w) {
+        PtyTerminal t(80, 24);
+        t.start_program(poll_wait ? s.numblitz : s.observed, s.game_args, env);
+        WakeFloor floor(s, dir + "/idle-floor", true);
+        PtyTerminal& floor_terminal = floor.terminal();
+        if (!t.wait_for([&] { return full_game_screen(t); })) return r;
+        if (w == 0) r.first_screen_bytes = t.output_bytes();
+        // Both terminals take their program's output as it comes, as a terminal does.
+        const auto take_both_until = [&](std::uint64_t end, const std::function<void()>& seen) {
+            while (now_us() < end) {
+                std::array<pollfd, 2> fds = {
+                    {{t.output_fd(), POLLIN, 0}, {floor_terminal.output_fd(), POLLIN, 0}}};
+                poll(fds.data(), fds.size(), 5);
+                t.show_output(t.read_output());
+                floor_terminal.show_output(floor_terminal.read_output());
+                seen();
+            }
+        };
+        // Both settle first: the game's first pass of the turn, the floor's start.
+        take_both_until(now_us() + 500'000, [] {});
+        std::string shown = box(t, 12);
         const auto cpu0 = cpu_ns(t.pid());
         const auto wakes0 = voluntary_switches(t.pid());
         const auto floor_cpu0 = cpu_ns(floor.pid());
         const auto floor_wakes0 = voluntary_switches(floor.pid());
         const std::uint64_t wall0 = now_us();
         const std::uint64_t bytes0 = t.output_bytes();
-        const auto end = wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6);
-        // Both terminals take their program's output as it comes, as a terminal does.
-        PtyTerminal& floor_terminal = floor.terminal();
-        while (now_us() < end) {
-            std::array<pollfd, 2> fds = {
-                {{t.output_fd(), POLLIN, 0}, {floor_terminal.output_fd(), POLLIN, 0}}};
-            poll(fds.data(), fds.size(), 5);
-            t.show_output(t.read_output());
-            floor_terminal.show_output(floor_terminal.read_output());
+        take_both_until(wall0 + static_cast<std::uint64_t>(s.idle_s * 1e6), [&] {
             const std::string now_shown = box(t, 12);
             if (now_shown != shown) {
                 shown = now_shown;
                 ++r.box_changes;
             }
-        }
+        });
         const auto cpu1 = cpu_ns(t.pid());
         const auto wakes1 = voluntary_switches(t.pid());
         const auto floor_cpu1 = cpu_ns(floor.pid());
@@ -447,6 +464,8 @@ IdleResult run_idle(const Settings& s, const std::string& dir, bool poll_wait, i
         if (floor_wakes0 && floor_wakes1) {
             floor_wakes.push_back(static_cast<double>(*floor_wakes1 - *floor_wakes0) / wall_s);
         }
+        t.send("\x1b");
+        t.wait_exit(std::chrono::seconds(3));
     }
     r.cpu_fraction = percentile(r.cpu_fractions, 50);
     r.floor_cpu_fraction = percentile(r.floor_cpu_fractions, 50);
@@ -752,11 +771,8 @@ Row click_row(const std::string& figure, const ClickResult& c) {
         c.lost == 0 && c.floor_lost == 0 && p99 <= 1.2 * floor_p99 && median <= floor_median + 0.1};
 }
 
-int run(const Settings& s) {
-    const std::string dir = temp_dir();
-    std::mt19937_64 rng(s.seed != 0 ? s.seed : now_us());
-    std::vector<Row> rows;
-
+void add_click_rows(const Settings& s, const std::string& dir, std::mt19937_64& rng,
+                    std::vector<Row>& rows) {
     std::fprintf(stderr, "clicks, idle machine ...\n");
     const ClickResult idle = run_clicks(s, dir, rng, false);
     std::fprintf(stderr, "clicks, another core busy ...\n");
@@ -769,7 +785,9 @@ int run(const Settings& s) {
                     std::to_string(right) + " of " + std::to_string(hits) + " hits" +
                         idle.best_note + busy.best_note,
                     "all hits, to the hundredth", hits > 0 && right == hits});
+}
 
+void add_waiting_rows(const Settings& s, const std::string& dir, std::vector<Row>& rows) {
     std::fprintf(stderr, "a turn waiting for a click ...\n");
     const IdleResult waiting = run_idle(s, dir, true, s.idle_windows);
     const IdleResult spinning = run_idle(s, dir, false, 1);
@@ -802,7 +820,9 @@ int run(const Settings& s) {
                     fixed(per_update, 1) + " B / " + std::to_string(waiting.first_screen_bytes) +
                         " B = " + fixed(ratio * 100, 2) + " %",
                     "a small fraction (<= 2 %)", waiting.ok && ratio <= 0.02});
+}
 
+void add_start_rows(const Settings& s, const std::string& dir, std::vector<Row>& rows) {
     std::fprintf(stderr, "start-up ...\n");
     const StartResult starts = run_starts(s);
     const double game_ms = percentile(starts.game_ms, 50);
@@ -862,6 +882,16 @@ int run(const Settings& s) {
         rows.push_back({"4. instructions to the full game screen (callgrind)", "no count",
                         "valgrind at " + s.valgrind, false});
     }
+}
+
+int run(const Settings& s) {
+    const std::string dir = temp_dir();
+    std::mt19937_64 rng(s.seed != 0 ? s.seed : now_us());
+    std::vector<Row> rows;
+
+    if (s.wants(1)) add_click_rows(s, dir, rng, rows);
+    if (s.wants(2) || s.wants(3)) add_waiting_rows(s, dir, rows);
+    if (s.wants(4)) add_start_rows(s, dir, rows);
 
     print_table(rows, "reference / goal");
     std::string command = "rm -rf " + dir;
@@ -898,6 +928,9 @@ int main(int argc, char** argv) {
             s.sound_start_pairs = std::stoi(*v8);
         } else if (auto v7 = value("--seed")) {
             s.seed = std::stoull(*v7);
+        } else if (auto v11 = value("--figures")) {
+            std::istringstream list(*v11);
+            for (std::string n; std::getline(list, n, ',');) s.figures.push_back(std::stoi(n));
         } else if (a == "--sound") {
             s.game_args.clear();
         } else {
@@ -906,7 +939,7 @@ int main(int argc, char** argv) {
                          "[--valgrind=PATH] "
                          "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-pairs=N] "
                          "[--idle-seconds=S] [--idle-windows=N] "
-                         "[--seed=N] [--sound]\n");
+                         "[--seed=N] [--sound] [--figures=N,...]\n");
             return 2;
         }
     }

@@ -10,8 +10,11 @@
 //     read CLOCK_US BYTES     CLOCK_US: the clock reading on waking, in µs
 //
 // It ends at a 'q' from the terminal (a mouse report has none), or when the terminal goes.
+// With `odd` it wakes at the odd hundredths instead, halfway between the game's wake-ups: beside
+// the game in a CPU measurement the two then never wake at the same moment, so neither waits for
+// the other or finds the other's work in the processor's caches.
 //
-//     numblitz_wake_floor TRACE_FILE
+//     numblitz_wake_floor TRACE_FILE [odd]
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -34,21 +37,26 @@ std::uint64_t monotonic_us() {
            static_cast<std::uint64_t>(t.tv_nsec / 1000);
 }
 
-// The wait until the time of day next reaches a second hundredth.
-timespec to_next_change() {
-    constexpr long TWO_HUNDREDTHS_NS = 20'000'000;
+// The wait until the time of day next reaches a second hundredth (`odd`: an odd one).
+timespec to_next_change(bool odd) {
+    constexpr long HUNDREDTH_NS = 10'000'000;
+    constexpr long TWO_HUNDREDTHS_NS = 2 * HUNDREDTH_NS;
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
-    return {0, TWO_HUNDREDTHS_NS - t.tv_nsec % TWO_HUNDREDTHS_NS};
+    const long from_even = t.tv_nsec % TWO_HUNDREDTHS_NS;
+    if (!odd) return {0, TWO_HUNDREDTHS_NS - from_even};
+    return {0, from_even < HUNDREDTH_NS ? HUNDREDTH_NS - from_even
+                                        : TWO_HUNDREDTHS_NS + HUNDREDTH_NS - from_even};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: numblitz_wake_floor TRACE_FILE\n", stderr);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "odd") != 0)) {
+        std::fputs("usage: numblitz_wake_floor TRACE_FILE [odd]\n", stderr);
         return 2;
     }
+    const bool odd = argc == 3;
     const int trace = ::open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (trace < 0) {
         std::fprintf(stderr, "numblitz_wake_floor: %s: %s\n", argv[1], std::strerror(errno));
@@ -71,7 +79,7 @@ int main(int argc, char** argv) {
     std::array<char, 4096> buffer{};
     char digit = '0';
     for (;;) {
-        const timespec timeout = to_next_change();
+        const timespec timeout = to_next_change(odd);
         const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
         const std::uint64_t woke_us = monotonic_us();
         if (ready < 0 && errno != EINTR) return 1;

@@ -101,6 +101,7 @@ class Speaker {
     std::uint16_t hz() const { return hz_; }
     // The changes since the last call, oldest first.
     std::vector<SpeakerChange> take_changes();
+    bool has_changes() const { return !changes_.empty(); }
 
   private:
     std::uint16_t hz_ = 0;
@@ -226,8 +227,9 @@ class Machine {
     void journal(const ScreenEvent& event);
     void release_timeline();
 
+    // The adapter last: its screen memory is most of the machine's size, and the rest is read at
+    // every hand-over.
     Host& host_;
-    VideoAdapter video_;
     Keyboard keyboard_;
     MouseDriver mouse_;
     Speaker speaker_;
@@ -241,6 +243,7 @@ class Machine {
     PollSource poll_source_ = PollSource::keyboard;
     bool timeline_held_ = false;
     std::uint64_t timeline_us_ = 0;
+    VideoAdapter video_;
 };
 
 }  // namespace nb::pc

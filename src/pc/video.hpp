@@ -137,7 +137,8 @@ class VideoAdapter {
     void change_rows(int first, int last);
     void change_all_rows() { change_rows(0, MEMORY_ROWS - 1); }
 
-    std::array<std::uint8_t, VIDEO_MEMORY_BYTES> memory_{};
+    // What a presenter reads at every hand-over first, together, and screen memory (32 KiB, of
+    // which a screen uses the first 4000 bytes) last.
     std::uint8_t mode_ = MODE_80X25_COLOUR;
     int rows_ = 25;
     int cursor_column_ = 0;
@@ -146,8 +147,9 @@ class VideoAdapter {
     std::uint8_t cursor_end_ = 7;
     bool blink_ = true;
     std::uint64_t generation_ = 0;
-    std::array<std::uint64_t, MEMORY_ROWS> row_generations_{};
     Identity identity_;
+    std::array<std::uint64_t, MEMORY_ROWS> row_generations_{};
+    std::array<std::uint8_t, VIDEO_MEMORY_BYTES> memory_{};
 };
 
 }  // namespace nb::pc

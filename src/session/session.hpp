@@ -158,7 +158,6 @@ class Session : public pc::Host {
     SessionClock& clock_;
     SpeakerOutput* speaker_;
     SessionObserver* observer_;
-    pc::Machine machine_;
     std::vector<SessionInput> input_;
     std::uint64_t flushes_seen_ = 0;
     bool game_screen_seen_ = false;
@@ -176,6 +175,9 @@ class Session : public pc::Host {
     std::uint64_t last_taken_us_ = 0;
     // The adapter's count of changes when the program last read the time of day.
     std::uint64_t generation_at_reading_ = 0;
+    // Last, as the machine keeps its screen memory last: what every hand-over reads stands
+    // together in front of it.
+    pc::Machine machine_;
 };
 
 }  // namespace nb::host

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,48 @@ TEST(CellMapping, DoubledCursorFollowsTheText) {
     EXPECT_EQ(doubled_column(s.video, 0, 6), 8);    // inside it
     EXPECT_EQ(doubled_column(s.video, 0, 7), 9);    // right after it: where typing goes on
     EXPECT_EQ(doubled_column(s.video, 0, 12), 24);  // elsewhere: the cell's first half
+}
+
+TEST(CellMapping, TextChangedInPlaceMovesNothingElseOfItsRow) {
+    // Rows of every kind of cell in two attributes (text, blanks, lines, blocks), with each of
+    // their text cells changed for other text: the character goes where doubled_row puts it,
+    // and the row's doubled form changes there only.
+    const std::array<std::uint8_t, 12> codes = {'1',  '7',  '.',  'x',  ' ',  0,
+                                                0xFF, 0xBA, 0xCD, 0xC9, 0xDB, 0xDD};
+    std::mt19937 random(23);
+    for (int trial = 0; trial < 200; ++trial) {
+        pc::VideoAdapter video;
+        video.set_mode(pc::MODE_40X25_COLOUR);
+        for (int c = 0; c < 40; ++c) {
+            video.set_cell(c, 1,
+                           {codes[random() % codes.size()],
+                            random() % 4 == 0 ? std::uint8_t{0x1E} : std::uint8_t{0x7F}});
+        }
+        const std::vector<char32_t> before = doubled_row(video, 1);
+        const std::span<const std::uint8_t> memory = video.memory().subspan(40 * 2, 40 * 2);
+        for (int c = 0; c < 40; ++c) {
+            const pc::Cell was = video.cell(c, 1);
+            const pc::Cell text{static_cast<std::uint8_t>(was.ch == '1' ? '2' : '1'), was.attr};
+            ASSERT_EQ(doubled_in_place(was, text),
+                      was.ch != ' ' && was.ch != 0 && was.ch != 0xFF && was.ch < 0xB0)
+                << "trial " << trial << ", column " << c;
+            if (!doubled_in_place(was, text)) continue;
+            const int x = doubled_text_column(memory, c);
+            EXPECT_EQ(before[static_cast<std::size_t>(x)], cp437_to_unicode(was.ch))
+                << "trial " << trial << ", column " << c;
+            pc::VideoAdapter changed = video;
+            changed.set_cell(c, 1, text);
+            std::vector<char32_t> expected = before;
+            expected[static_cast<std::size_t>(x)] = cp437_to_unicode(text.ch);
+            EXPECT_EQ(doubled_row(changed, 1), expected) << "trial " << trial << ", column " << c;
+        }
+    }
+    // Anything else is not in place: another attribute, a blank, a line or a block.
+    EXPECT_FALSE(doubled_in_place({'1', 0x7F}, {'2', 0x1E}));
+    EXPECT_FALSE(doubled_in_place({'1', 0x7F}, {' ', 0x7F}));
+    EXPECT_FALSE(doubled_in_place({' ', 0x7F}, {'1', 0x7F}));
+    EXPECT_FALSE(doubled_in_place({'1', 0x7F}, {0xBA, 0x7F}));
+    EXPECT_FALSE(doubled_in_place({0xDB, 0x7F}, {'1', 0x7F}));
 }
 
 TEST(CellMapping, TerminalColours) {

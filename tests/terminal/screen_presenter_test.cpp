@@ -11,6 +11,8 @@
 #include <clocale>
 #include <functional>
 #include <memory>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 #include "hosts/terminal/terminfo.hpp"
@@ -23,40 +25,32 @@ constexpr int TERMINAL_COLUMNS = 80;
 constexpr int TERMINAL_ROWS = 25;
 
 // A presenter on an 80 x 25 xterm whose output goes through a pipe into libvterm.
-class Presenter : public testing::TestWithParam<bool> {
-  protected:
-    void SetUp() override {
-        locale_ = std::setlocale(LC_CTYPE, nullptr);
-        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-        ASSERT_EQ(::pipe(out_), 0);
-        ASSERT_EQ(::fcntl(out_[0], F_SETFL, O_NONBLOCK), 0);
-        // xterm's 256 colours, whatever the terminal the test was started from says.
-        ::unsetenv("COLORTERM");
-        ::unsetenv("STY");
-        ::unsetenv("TMUX");
-        caps_ = load_term_caps("xterm-256color", out_[1]);
-        ASSERT_TRUE(caps_.known && caps_.utf8);
+class ShownTerminal {
+  public:
+    explicit ShownTerminal(const TermCaps& caps) {
+        if (::pipe(out_) != 0 || ::fcntl(out_[0], F_SETFL, O_NONBLOCK) != 0) {
+            throw std::runtime_error("pipe");
+        }
         vt_ = vterm_new(TERMINAL_ROWS, TERMINAL_COLUMNS);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
-        presenter_ = std::make_unique<ScreenPresenter>(caps_, out_[1]);
-        ASSERT_TRUE(presenter_->start(TERMINAL_COLUMNS, TERMINAL_ROWS));
-        // The cursor hidden, as during a turn, or shown where the PC shows it.
-        if (GetParam()) video.set_cursor_shape(pc::CURSOR_HIDDEN_BIT, 0);
+        presenter_ = std::make_unique<ScreenPresenter>(caps, out_[1]);
+        started_ = presenter_->start(TERMINAL_COLUMNS, TERMINAL_ROWS);
     }
-    void TearDown() override {
+    ~ShownTerminal() {
         presenter_.reset();
-        if (vt_ != nullptr) vterm_free(vt_);
-        for (const int fd : {out_[0], out_[1]}) {
-            if (fd >= 0) ::close(fd);
-        }
-        std::setlocale(LC_CTYPE, locale_.c_str());
+        vterm_free(vt_);
+        for (const int fd : out_) ::close(fd);
     }
+    ShownTerminal(const ShownTerminal&) = delete;
+    ShownTerminal& operator=(const ShownTerminal&) = delete;
+
+    bool started() const { return started_; }
 
     // Presents the adapter and feeds the terminal what was written: the bytes.
-    std::string present() {
+    std::string present(const pc::VideoAdapter& video) {
         presenter_->present(video);
         std::string bytes;
         char buffer[4096];
@@ -74,13 +68,84 @@ class Presenter : public testing::TestWithParam<bool> {
     std::string row_text(int row) const {
         std::string out;
         for (int c = 0; c < TERMINAL_COLUMNS; ++c) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell);
+            const VTermScreenCell cell = this->cell(c, row);
             append_utf8(out, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
         }
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out;
     }
+    VTermScreenCell cell(int column, int row) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        return cell;
+    }
+
+  private:
+    int out_[2] = {-1, -1};
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::unique_ptr<ScreenPresenter> presenter_;
+    bool started_ = false;
+};
+
+// The cells of two terminals that differ, as "column,row" (character, colours, bold, blink,
+// reverse), at most the first few.
+std::string cells_apart(const ShownTerminal& a, const ShownTerminal& b) {
+    std::string apart;
+    int found = 0;
+    for (int row = 0; row < TERMINAL_ROWS; ++row) {
+        for (int column = 0; column < TERMINAL_COLUMNS; ++column) {
+            const VTermScreenCell x = a.cell(column, row);
+            const VTermScreenCell y = b.cell(column, row);
+            const bool same = x.chars[0] == y.chars[0] && vterm_color_is_equal(&x.fg, &y.fg) &&
+                              vterm_color_is_equal(&x.bg, &y.bg) && x.attrs.bold == y.attrs.bold &&
+                              x.attrs.blink == y.attrs.blink && x.attrs.reverse == y.attrs.reverse;
+            if (!same && found++ < 8) {
+                apart += " " + std::to_string(column) + "," + std::to_string(row);
+            }
+        }
+    }
+    return apart;
+}
+
+// xterm's 256 colours in UTF-8, whatever the terminal the test was started from says.
+class Xterm256 : public testing::Test {
+  protected:
+    void SetUp() override {
+        locale_ = std::setlocale(LC_CTYPE, nullptr);
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        ::unsetenv("COLORTERM");
+        ::unsetenv("STY");
+        ::unsetenv("TMUX");
+        caps_ = load_term_caps("xterm-256color", STDOUT_FILENO);
+        ASSERT_TRUE(caps_.known && caps_.utf8);
+    }
+    void TearDown() override { std::setlocale(LC_CTYPE, locale_.c_str()); }
+
+    TermCaps caps_;
+
+  private:
+    std::string locale_;
+};
+
+// One shown terminal, the PC's cursor hidden (as during a turn) or shown where the PC shows it.
+class Presenter : public Xterm256, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        Xterm256::SetUp();
+        if (HasFatalFailure()) return;
+        shown_ = std::make_unique<ShownTerminal>(caps_);
+        ASSERT_TRUE(shown_->started());
+        if (GetParam()) video.set_cursor_shape(pc::CURSOR_HIDDEN_BIT, 0);
+    }
+    void TearDown() override {
+        shown_.reset();
+        Xterm256::TearDown();
+    }
+
+    std::string present() { return shown_->present(video); }
+    void feed(const std::string& bytes) { shown_->feed(bytes); }
+    std::string row_text(int row) const { return shown_->row_text(row); }
 
     void write(int column, int row, const std::string& text, std::uint8_t attr = 0x07) {
         for (const char c : text) {
@@ -91,12 +156,7 @@ class Presenter : public testing::TestWithParam<bool> {
     pc::VideoAdapter video;
 
   private:
-    std::string locale_;
-    int out_[2] = {-1, -1};
-    TermCaps caps_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    std::unique_ptr<ScreenPresenter> presenter_;
+    std::unique_ptr<ShownTerminal> shown_;
 };
 
 TEST_P(Presenter, AChangeInOneRowReachesTheTerminalAndOnlyThatRowIsWritten) {
@@ -188,6 +248,51 @@ TEST_P(Presenter, ALineGlyphInOneRowMovesTheVerticalLineBelowIt) {
     present();
     EXPECT_EQ(row_text(2), "          ╗");
     EXPECT_EQ(row_text(3), "          ║");
+}
+
+TEST_F(Xterm256, ChangesPresentedOneAfterAnotherShowWhatAPresenterDrawingAfreshShows) {
+    // The game's kinds of screen, 40 columns doubled and 80 single, under a run of changes of
+    // every kind (most of them text for text in its attribute, as the time box's, which change
+    // in place): after each, the terminal the changes were presented to shows cell for cell what
+    // a new presenter draws of the screen as it stands.
+    const std::array<std::uint8_t, 14> codes = {'0', '5',  '9',  '.',  'a',  ' ',  ' ',
+                                                0,   0xBA, 0xCD, 0xC9, 0xBB, 0xDB, 0xDE};
+    const std::array<std::uint8_t, 3> attrs = {0x1F, 0x1E, 0x4F};
+    for (const std::uint8_t mode : {pc::MODE_40X25_COLOUR, pc::MODE_80X25_COLOUR}) {
+        std::mt19937 random(mode);
+        pc::VideoAdapter video;
+        video.set_mode(mode);
+        video.set_cursor_shape(pc::CURSOR_HIDDEN_BIT, 0);
+        const auto pick = [&](const auto& from) { return from[random() % from.size()]; };
+        for (int row = 0; row < video.rows(); ++row) {
+            for (int column = 0; column < video.columns(); ++column) {
+                video.set_cell(column, row, {pick(codes), pick(attrs)});
+            }
+        }
+        ShownTerminal changed(caps_);
+        ASSERT_TRUE(changed.started());
+        changed.present(video);
+        for (int step = 0; step < 300; ++step) {
+            for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
+                const int column =
+                    static_cast<int>(random() % static_cast<unsigned>(video.columns()));
+                const int row = static_cast<int>(random() % 25);
+                const pc::Cell was = video.cell(column, row);
+                if (random() % 4 != 0) {
+                    video.set_cell(column, row,
+                                   {static_cast<std::uint8_t>('0' + random() % 10), was.attr});
+                } else {
+                    video.set_cell(column, row, {pick(codes), pick(attrs)});
+                }
+            }
+            changed.present(video);
+            ShownTerminal afresh(caps_);
+            ASSERT_TRUE(afresh.started());
+            afresh.present(video);
+            ASSERT_EQ(cells_apart(changed, afresh), "")
+                << "mode " << int{mode} << ", step " << step;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CursorShownOrHidden, Presenter, testing::Bool(),

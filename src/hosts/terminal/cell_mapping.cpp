@@ -315,6 +315,27 @@ bool is_line_glyph(std::uint8_t code) {
     return is_line(code);
 }
 
+bool doubled_in_place(pc::Cell was, pc::Cell now) {
+    return was.attr == now.attr && is_text(was.ch) && is_text(now.ch);
+}
+
+int doubled_text_column(std::span<const std::uint8_t> row, int column) {
+    // Its run begins at the leftmost text cell reached from it, leftwards, over text and blanks
+    // in its attribute: a run takes in every such cell after its first (for_each_text_run).
+    const std::uint8_t attr = row[static_cast<std::size_t>(column) * 2 + 1];
+    int first = column;
+    for (int c = column - 1; c >= 0; --c) {
+        const std::uint8_t code = row[static_cast<std::size_t>(c) * 2];
+        if (row[static_cast<std::size_t>(c) * 2 + 1] != attr) break;
+        if (is_text(code)) {
+            first = c;
+        } else if (!is_blank(code)) {
+            break;
+        }
+    }
+    return run_start(Run{first, column - first + 1}) + (column - first);
+}
+
 void doubled_row(const pc::VideoAdapter& video, int row, std::span<char32_t> out) {
     std::fill(out.begin(), out.end(), U' ');
     for (int c = 0; c < video.columns(); ++c) {

@@ -84,6 +84,13 @@ void doubled_row(const pc::VideoAdapter& video, int row, std::span<char32_t> out
 std::vector<char32_t> doubled_row(const pc::VideoAdapter& video, int row);
 // Whether a code is a line glyph: the only cells whose doubled form depends on other rows.
 bool is_line_glyph(std::uint8_t code);
+// Whether a cell that changes from `was` to `now` changes its row's doubled form in one place
+// only, its own character where the other one stood: text for text in the same attribute
+// leaves the row's text runs as they were, and every line glyph's half.
+bool doubled_in_place(pc::Cell was, pc::Cell now);
+// The terminal column, from the row's left edge, where doubled_row puts the character of text
+// cell `column`, from the row's screen memory alone (character and attribute byte of each cell).
+int doubled_text_column(std::span<const std::uint8_t> row, int column);
 
 // The terminal column (from the row's left edge) that stands for PC column `column` of `row`
 // in the doubled mode: a cell of a text run, or the one right after a run (where a typed

@@ -74,58 +74,95 @@ void ScreenPresenter::forget_terminal() {
 
 void ScreenPresenter::compose(const pc::VideoAdapter& video) {
     // Only the rows the adapter marks as changed since the last picture are looked at (the time
-    // box changes a hundred times a second), and of those only the ones whose cells differ are
-    // composed again, unless a line glyph came or went: a vertical line takes its half from the
-    // corners above and below it, so then every row is.
-    const int width = video.columns() * layout_.cell_width;
+    // box changes 50 times a second), and of those only the cells that differ are composed again.
+    // In the doubled mode text that changes for text in its attribute changes its own character
+    // only; any other change composes its row again, and all rows when a line glyph came or went:
+    // a vertical line takes its half from the corners above and below it.
+    const int columns = video.columns();
+    const int width = columns * layout_.cell_width;
     const auto rows = static_cast<std::size_t>(layout_.rows_shown);
     // A row of screen memory: character and attribute byte of each cell.
-    const auto row_bytes = static_cast<std::size_t>(video.columns()) * 2;
+    const auto row_bytes = static_cast<std::size_t>(columns) * 2;
     const std::span<const std::uint8_t> memory = video.memory().first(row_bytes * rows);
     bool whole = width != width_ || composed_from_.size() != memory.size() ||
                  picture_.size() != static_cast<std::size_t>(width) * rows ||
                  video.identity() != composed_identity_;
-    recomposed_.assign(rows, false);
+    changed_.clear();
     for (std::size_t r = 0; r < rows && !whole; ++r) {
         if (video.row_generation(static_cast<int>(r)) <= composed_generation_) continue;
         const std::uint8_t* now = memory.data() + r * row_bytes;
         std::uint8_t* was = composed_from_.data() + r * row_bytes;
-        if (std::equal(now, now + row_bytes, was)) continue;
-        recomposed_[r] = true;
-        if (layout_.cell_width > 1) {
-            for (std::size_t at = 0; at < row_bytes; at += 2) {
-                if ((now[at] != was[at] || now[at + 1] != was[at + 1]) &&
-                    (is_line_glyph(now[at]) || is_line_glyph(was[at]))) {
-                    whole = true;
-                }
+        // The first and the last cell that differ, and whether all of them changed in place.
+        int first = columns;
+        int last = -1;
+        bool in_place = true;
+        for (int c = 0; c < columns; ++c) {
+            const auto at = static_cast<std::size_t>(c) * 2;
+            const pc::Cell before{was[at], was[at + 1]};
+            const pc::Cell after{now[at], now[at + 1]};
+            if (before == after) continue;
+            if (first == columns) first = c;
+            last = c;
+            if (layout_.cell_width > 1) {
+                if (is_line_glyph(before.ch) || is_line_glyph(after.ch)) whole = true;
+                in_place = in_place && doubled_in_place(before, after);
             }
         }
-        std::copy(now, now + row_bytes, was);
+        if (whole) break;
+        if (last < 0) continue;
+        compose_row(video, static_cast<int>(r), now, was, first, last + 1, in_place);
+        std::copy(now + first * 2, now + (last + 1) * 2, was + first * 2);
     }
     composed_generation_ = video.generation();
     composed_identity_ = video.identity();
-    if (whole) {
-        width_ = width;
-        picture_.assign(static_cast<std::size_t>(width) * rows, PictureCell{});
-        composed_from_.assign(memory.begin(), memory.end());
-        recomposed_.assign(rows, true);
+    if (!whole) return;
+    width_ = width;
+    const std::size_t cells = static_cast<std::size_t>(width) * rows;
+    if (picture_.size() != cells) {
+        picture_.assign(cells, CellShown{});
+        shown_known_ = false;
     }
-    for (int r = 0; r < layout_.rows_shown; ++r) {
-        if (!recomposed_[static_cast<std::size_t>(r)]) continue;
-        PictureCell* row = &picture_[static_cast<std::size_t>(r * width_)];
-        const std::uint8_t* cells = memory.data() + static_cast<std::size_t>(r) * row_bytes;
-        if (layout_.cell_width == 1) {
-            for (int c = 0; c < video.columns(); ++c) {
-                row[c] = {single_glyph(cells[2 * c]), cells[2 * c + 1]};
-            }
-            continue;
-        }
-        doubled_glyphs_.resize(static_cast<std::size_t>(width_));
-        doubled_row(video, r, doubled_glyphs_);
-        for (int x = 0; x < width_; ++x) {
-            row[x] = {doubled_glyphs_[static_cast<std::size_t>(x)], cells[x / 2 * 2 + 1]};
-        }
+    for (CellShown& cell : picture_) cell.wanted = PictureCell{};
+    composed_from_.assign(memory.begin(), memory.end());
+    changed_.clear();
+    for (std::size_t r = 0; r < rows; ++r) {
+        compose_row(video, static_cast<int>(r), memory.data() + r * row_bytes, nullptr, 0, columns,
+                    false);
     }
+}
+
+void ScreenPresenter::compose_row(const pc::VideoAdapter& video, int row, const std::uint8_t* cells,
+                                  const std::uint8_t* was, int first, int end, bool in_place) {
+    CellShown* out = &picture_[static_cast<std::size_t>(row * width_)];
+    const auto at = [](int column) { return static_cast<std::size_t>(column) * 2; };
+    if (layout_.cell_width == 1) {
+        for (int c = first; c < end; ++c) {
+            out[c].wanted = {single_glyph(cells[at(c)]), cells[at(c) + 1]};
+        }
+        changed_.push_back({row, first, end});
+        return;
+    }
+    if (in_place) {
+        // Each changed character where the one before it stood, in the same attribute.
+        const std::span<const std::uint8_t> memory_row(cells, at(video.columns()));
+        int lo = width_;
+        int hi = 0;
+        for (int c = first; c < end; ++c) {
+            if (cells[at(c)] == was[at(c)]) continue;
+            const int x = doubled_text_column(memory_row, c);
+            out[x].wanted.ch = single_glyph(cells[at(c)]);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x + 1);
+        }
+        changed_.push_back({row, lo, hi});
+        return;
+    }
+    doubled_glyphs_.resize(static_cast<std::size_t>(width_));
+    doubled_row(video, row, doubled_glyphs_);
+    for (int x = 0; x < width_; ++x) {
+        out[x].wanted = {doubled_glyphs_[static_cast<std::size_t>(x)], cells[at(x / 2) + 1]};
+    }
+    changed_.push_back({row, 0, width_});
 }
 
 void ScreenPresenter::present(const pc::VideoAdapter& video) {
@@ -139,8 +176,7 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
                        layout_.origin_column != was.origin_column ||
                        layout_.origin_row != was.origin_row ||
                        layout_.pc_columns != was.pc_columns || layout_.rows_shown != was.rows_shown;
-    const bool afresh =
-        dirty_ || moved || video.blink() != shown_blink_ || shown_.size() != picture_.size();
+    const bool afresh = dirty_ || moved || video.blink() != shown_blink_ || !shown_known_;
     dirty_ = false;
     // The bytes of this presentation, in a buffer kept from one to the next: a pass that changes
     // the time box allocates nothing.
@@ -164,7 +200,7 @@ void ScreenPresenter::present(const pc::VideoAdapter& video) {
     } else if (afresh) {
         // Nothing of the picture stands on the terminal under the notice.
         picture_.clear();
-        shown_.clear();
+        shown_known_ = false;
         draw_notice(video, out);
     }
     send(out);
@@ -190,21 +226,29 @@ void ScreenPresenter::clear(std::string& out) {
 void ScreenPresenter::draw(const pc::VideoAdapter& video, bool afresh, std::string& out) {
     // A cleared cell is a blank in the terminal's default style: one of those needs no writing.
     const bool cleared = afresh && !caps_.clear_screen.empty() && !caps_.sgr0.empty();
+    shown_blink_ = video.blink();
     if (afresh) {
         clear(out);
-        shown_.assign(picture_.size(), PictureCell{0, 0});
+        for (CellShown& cell : picture_) cell.shown = PictureCell{0, 0};
+        shown_known_ = true;
+        for (int r = 0; r < layout_.rows_shown; ++r)
+            draw_span(r, 0, width_, cleared, video.blink(), out);
+        return;
     }
-    shown_blink_ = video.blink();
-    const auto width = static_cast<std::size_t>(width_);
-    for (std::size_t r = 0; r < recomposed_.size(); ++r) {
-        if (!afresh && !recomposed_[r]) continue;
-        for (std::size_t i = r * width; i < (r + 1) * width; ++i) {
-            if (picture_[i] == shown_[i]) continue;
-            shown_[i] = picture_[i];
-            const TermStyle style = style_of(picture_[i].attr, video.blink(), caps_.depth);
-            if (cleared && picture_[i].ch == U' ' && style == TermStyle{}) continue;
-            draw_cell(i, style, out);
-        }
+    for (const RowSpan& s : changed_) draw_span(s.row, s.first, s.end, false, video.blink(), out);
+}
+
+void ScreenPresenter::draw_span(int row, int first, int end, bool cleared, bool blink,
+                                std::string& out) {
+    const auto from = static_cast<std::size_t>(row * width_ + first);
+    const auto to = static_cast<std::size_t>(row * width_ + end);
+    for (std::size_t i = from; i < to; ++i) {
+        CellShown& cell = picture_[i];
+        if (cell.wanted == cell.shown) continue;
+        cell.shown = cell.wanted;
+        const TermStyle style = style_of(cell.wanted.attr, blink, caps_.depth);
+        if (cleared && cell.wanted.ch == U' ' && style == TermStyle{}) continue;
+        draw_cell(i, style, out);
     }
 }
 
@@ -221,7 +265,7 @@ void ScreenPresenter::draw_cell(std::size_t i, const TermStyle& style, std::stri
     move_to(row, column, out);
     set_style(style, out);
     if (unwrapped) out += caps_.auto_margins_off;
-    glyphs_.put(out, picture_[i].ch);
+    glyphs_.put(out, picture_[i].wanted.ch);
     if (unwrapped) out += caps_.auto_margins_on;
     ++at_column_;
     // In the last column the terminal waits to wrap: where it stands then is its own affair.

@@ -61,8 +61,15 @@ class ScreenPresenter {
 
     // The picture the PC's screen gives: layout_.rows_shown rows of width_ cells.
     void compose(const pc::VideoAdapter& video);
+    // A row of the picture composed again from screen memory: all of it, or in the doubled mode
+    // with only its text changed in place (doubled_in_place), the changed cells alone.
+    void compose_row(const pc::VideoAdapter& video, int row, const std::uint8_t* cells,
+                     const std::uint8_t* was, int first, int end, bool in_place);
     // The cells that changed since the last picture, or all of them `afresh`.
     void draw(const pc::VideoAdapter& video, bool afresh, std::string& out);
+    // Columns [first, end) of a row: those that differ from what was shown. `cleared`: the
+    // screen was cleared, and a blank in the terminal's default style needs no writing.
+    void draw_span(int row, int first, int end, bool cleared, bool blink, std::string& out);
     void draw_cell(std::size_t i, const TermStyle& style, std::string& out);
     void draw_notice(const pc::VideoAdapter& video, std::string& out);
     // Attributes off and the screen cleared.
@@ -85,19 +92,31 @@ class ScreenPresenter {
     int used_columns_ = 80;  // the part of it that is drawn on, at most MOST_COLUMNS x MOST_ROWS
     int used_rows_ = 24;
     Layout layout_;
-    int width_ = 0;                            // terminal columns of the picture
-    std::vector<PictureCell> picture_;         // the picture wanted now, row by row
+    int width_ = 0;  // terminal columns of the picture
+    // Each cell of the picture as wanted now and as last written, row by row, side by side: a
+    // change is composed and compared in the same few cache lines.
+    struct CellShown {
+        PictureCell wanted;
+        PictureCell shown;
+    };
+    std::vector<CellShown> picture_;
+    bool shown_known_ = false;                 // `shown` is what stands on the terminal
     std::vector<std::uint8_t> composed_from_;  // the screen memory the picture was composed from
     std::uint64_t composed_generation_ = 0;    // the adapter's generation they were taken at
     std::uint64_t composed_identity_ = 0;      // and the adapter
-    // Rows of the picture composed again by the last compose: the only ones that can differ
-    // from what was shown, unless all of it is drawn afresh.
-    std::vector<bool> recomposed_;
+    // The part of a row of the picture the last compose changed, columns [first, end): the only
+    // cells that can differ from what was shown, unless all of it is drawn afresh. One entry for
+    // each row it changed, top to bottom.
+    struct RowSpan {
+        int row = 0;
+        int first = 0;
+        int end = 0;
+    };
+    std::vector<RowSpan> changed_;
     // Kept from one presentation to the next, so that one allocates nothing: the bytes it
     // writes, and a row of the 40-column mode drawn two columns to a cell.
     std::string out_;
     std::vector<char32_t> doubled_glyphs_;
-    std::vector<PictureCell> shown_;  // the picture as last written
     bool shown_blink_ = false;
     // The terminal as the presenter last left it.
     bool position_known_ = false;
