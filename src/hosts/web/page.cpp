@@ -6,13 +6,13 @@
 #include <vector>
 
 // The imports from web/page.js. nb_page_wait is the only one that suspends the program
-// (Asyncify, an import the link names as one that does): the page calls back when input
-// arrives or the time is up, and the program goes on from there, in that task, with no promise
-// in between.
+// (Asyncify, an import the link names as one that does): the page unwinds the program's stack
+// into `area`, and rewinds it when input arrives or the time is up, in that task, with no
+// promise in between.
 
 // clang-format off
-EM_JS(int, nb_page_wait, (double timeout_ms), {
-    return Asyncify.handleSleep((wakeUp) => nbPage.wait(timeout_ms, wakeUp));
+EM_JS(int, nb_page_wait, (double timeout_ms, void* area, int bytes), {
+    return nbPage.wait(timeout_ms, area, bytes);
 });
 EM_JS(int, nb_page_has_input, (), {
     return nbPage.hasInput() ? 1 : 0;
@@ -56,15 +56,24 @@ namespace {
 // The fields nb_page_take_event fills, in this order.
 enum Field : std::size_t { KIND, CODE, SCAN, BUTTON, X, Y, WIDTH, HEIGHT, FIELD_COUNT };
 
+// Where the program's stack goes while it waits: Asyncify's two words (where the saved part
+// ends so far, where the area ends), then what each frame from the entry point down to the wait
+// keeps: the place of its call and its locals. A few hundred bytes in the game.
+alignas(16) std::array<std::uint8_t, 16384> saved_stack;
+
+int page_wait(double timeout_ms) {
+    return nb_page_wait(timeout_ms, saved_stack.data(), static_cast<int>(saved_stack.size()));
+}
+
 }  // namespace
 
 bool wait_for_page(double timeout_ms) {
     if (page_has_input()) return true;
-    return nb_page_wait(timeout_ms) != 0;
+    return page_wait(timeout_ms) != 0;
 }
 
 void give_page_a_turn() {
-    nb_page_wait(0);
+    page_wait(0);
 }
 
 bool page_has_input() {
