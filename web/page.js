@@ -11,6 +11,7 @@ var nbPage = (function () {
   // the event's timeStamp.
   const KIND = { key: 0, pointerMove: 1, pointerDown: 2, pointerUp: 3, breakKey: 4 };
   const events = [];
+  let countAt = 0;  // where the program keeps the count of events waiting
 
   // ---- the program's one wait (nb_page_wait). Asyncify unwinds the program's stack into a
   // save area of the program's own and its entry point returns to the page; a timer that runs
@@ -34,12 +35,13 @@ var nbPage = (function () {
     if (e.data === waits) resume();
   };
   const handOver = () => channel.port2.postMessage(waits);
-  // The runtime wraps the exports it keeps; it gives them to this first.
+  // The runtime would wrap every export for its own Asyncify.handleSleep, which nothing in this
+  // program uses: each call into the program, the invoke_* wrappers' included, would go through
+  // four more calls. It keeps the exports as they are.
   Module['preInit'] = () => {
-    const wrap = Asyncify.instrumentWasmExports;
     Asyncify.instrumentWasmExports = (exports) => {
       program = exports;
-      return wrap(exports);
+      return exports;
     };
   };
   // The first wait unwinds to the runtime's own call of main, which then ends its run.
@@ -109,18 +111,22 @@ var nbPage = (function () {
       return 0;
     },
 
+    // The program reads how many events are waiting from `at` in its memory.
+    shareCount(at) {
+      countAt = at;
+      HEAP32[at >> 2] = events.length;
+    },
     push(kind, fields, timeStamp) {
       events.push([kind].concat(fields, [timeStamp]));
+      if (countAt !== 0) HEAP32[countAt >> 2] = events.length;
       if (save !== 0 && !inputWakeQueued) {
         inputWakeQueued = true;
         queueMicrotask(inputWake);
       }
     },
-    hasInput() {
-      return events.length > 0;
-    },
     takeEvent(fields, timeMs) {
       const e = events.shift();
+      if (countAt !== 0) HEAP32[countAt >> 2] = events.length;
       if (e === undefined) return false;
       for (let i = 0; i < 8; ++i) HEAP32[(fields >> 2) + i] = e[i] | 0;
       HEAPF64[timeMs >> 3] = e[8];
