@@ -37,10 +37,17 @@ var nbPage = (function () {
   const handOver = () => channel.port2.postMessage(waits);
   // The runtime would wrap every export for its own Asyncify.handleSleep, which nothing in this
   // program uses: each call into the program, the invoke_* wrappers' included, would go through
-  // four more calls. It keeps the exports as they are.
+  // four more calls. It keeps the exports as they are. (A link above -O2 shortens their names;
+  // the runtime's own functions for them still know them.)
   Module['preInit'] = () => {
     Asyncify.instrumentWasmExports = (exports) => {
-      program = exports;
+      program = exports.main ? exports : {
+        main: Module['_main'],
+        asyncify_start_unwind: Module['_asyncify_start_unwind'],
+        asyncify_stop_unwind: Module['_asyncify_stop_unwind'],
+        asyncify_start_rewind: Module['_asyncify_start_rewind'],
+        asyncify_stop_rewind: Module['_asyncify_stop_rewind'],
+      };
       return exports;
     };
   };
