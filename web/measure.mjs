@@ -11,10 +11,11 @@
 //                   /proc/PID/task/TID/schedstat, in ns) over S seconds of wall time while a turn
 //                   waits for a click, the time box running, from 3 s after the board showed
 //                   (the browser compiles the program's busy parts anew in the first seconds),
-//                   against a bare page that draws the same frames at the same size
-//                   (web/frame_reference.html), each measured N times in turn with the other
-//                   (their medians compared); then once after a first click has started the
-//                   page's audio and it has come to rest in the silence after the buzz. Beside
+//                   against a bare page that draws the same frames at the same size with the
+//                   same timers (web/frame_reference.html), also from 3 s after it opened, each
+//                   measured N times in turn with the other (their medians compared); then once
+//                   after a first click has started the page's audio, it has come to rest in
+//                   the silence after the buzz and the browser is done with the sound. Beside
 //                   it the page's tasks for the program a second (timers that ran out, message
 //                   hand-overs, animation frames that drew)
 //   click error     N clicks made through the browser's input (DevTools Input.dispatchMouseEvent)
@@ -156,12 +157,16 @@ async function clickCell(page, { column, row }) {
   await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
 }
 
+// A page is measured from this long after it showed: the browser compiles the program's busy
+// parts anew in the first seconds, and the page before it is still going away.
+const WARM_UP_SECONDS = 3;
+
 // The bare page (web/frame_reference.html): the browser's own cost of the frames a running
 // time box needs, with no program at all, its canvas as large as the game's picture.
 async function referenceCpu(browser, origin, size) {
   const page = await open(browser, `${origin}/frame_reference.html?width=${size.width}` +
                                    `&height=${size.height}`);
-  await sleep(1000);
+  await sleep(WARM_UP_SECONDS * 1000);
   const share = await cpuShare(browser);
   await page.close();
   return share;
@@ -169,7 +174,6 @@ async function referenceCpu(browser, origin, size) {
 
 // A turn waiting for its click, measured once the browser has compiled the program's busy parts
 // anew (the first seconds of a page).
-const WARM_UP_SECONDS = 3;
 async function waitingTurn(browser, origin) {
   const page = await open(browser, `${origin}/`);
   await page.waitFor(BOARD_SHOWN);
@@ -195,6 +199,7 @@ async function pageTasks(page, seconds) {
                   `${rate('frames')} frames drawn a second` };
 }
 
+const AFTER_SOUND_SECONDS = 6;
 async function turnFigures(browser, origin, size) {
   const references = [];
   const silents = [];
@@ -210,9 +215,11 @@ async function turnFigures(browser, origin, size) {
   const tasks = await pageTasks(page, IDLE_SECONDS);
   const { target, cells } = await board(page);
   const misses = cells.filter((c) => c.number !== target);
-  // A miss starts the audio; a second later, in silence, it rests.
+  // A miss starts the audio; a second later, in silence, it rests. Any page that has made a
+  // sound, a bare one too, costs the browser's own process some 150 ms of work in the next
+  // 4 s (its tab's audio state): the turn is measured once that is over.
   await clickCell(page, misses[0]);
-  await sleep(2000);
+  await sleep(AFTER_SOUND_SECONDS * 1000);
   const sounding = await cpuShare(browser);
   const percent = (share) => `${(share * 100).toFixed(2)} %`;
   const ofReference = (share) => `${percent(share)} of one core = ` +

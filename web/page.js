@@ -11,21 +11,76 @@ var nbPage = (function () {
   // the event's timeStamp.
   const KIND = { key: 0, pointerMove: 1, pointerDown: 2, pointerUp: 3, breakKey: 4 };
   const events = [];
-  // Ends the program's pending wait; null while the program runs.
-  let wake = null;
+  let countAt = 0;  // where the program keeps the count of events waiting
+
+  // ---- the program's one wait (nb_page_wait). Asyncify unwinds the program's stack into a
+  // save area of the program's own and its entry point returns to the page; a timer that runs
+  // out, or input, rewinds it to where it waited, inside that task. The runtime's own way
+  // (Asyncify.handleSleep) allocates a save area, makes closures and goes through a wrapper at
+  // each call into the program; this calls the exports as instantiated and makes nothing.
+  let program = null;  // the program's exports, unwrapped
+  let save = 0;  // the save area of the wait under way; 0 while the program runs
+  let waits = 0;  // waits so far: a message or a timer for an earlier one is stale
+  let timer = null;
+  let inputWakeQueued = false;
+  let unwinding = false;
+  let rewinding = false;
+  let result = 0;  // what the wait returns: 1 when input is waiting
 
   // A zero wait is a message to the page's own channel: a task of its own, so input and drawing
   // get their turn first, but without the 4 ms floor browsers put on chained timers.
   const channel = new MessageChannel();
-  const turns = [];
-  channel.port1.onmessage = () => {
+  channel.port1.onmessage = (e) => {
     ++page.counts.handOvers;
-    turns.shift()();
+    if (e.data === waits) resume();
   };
-  function nextTask(fn) {
-    turns.push(fn);
-    channel.port2.postMessage(null);
+  const handOver = () => channel.port2.postMessage(waits);
+  // The runtime would wrap every export for its own Asyncify.handleSleep, which nothing in this
+  // program uses: each call into the program, the invoke_* wrappers' included, would go through
+  // four more calls. It keeps the exports as they are. (A link above -O2 shortens their names;
+  // the runtime's own functions for them still know them.)
+  Module['preInit'] = () => {
+    Asyncify.instrumentWasmExports = (exports) => {
+      program = exports.main ? exports : {
+        main: Module['_main'],
+        asyncify_start_unwind: Module['_asyncify_start_unwind'],
+        asyncify_stop_unwind: Module['_asyncify_stop_unwind'],
+        asyncify_start_rewind: Module['_asyncify_start_rewind'],
+        asyncify_stop_rewind: Module['_asyncify_stop_rewind'],
+      };
+      return exports;
+    };
+  };
+  // The first wait unwinds to the runtime's own call of main, which then ends its run.
+  const stopUnwinding = () => {
+    if (!unwinding) return;
+    unwinding = false;
+    program.asyncify_stop_unwind();
+  };
+  Module['postRun'] = [stopUnwinding];
+  // The program goes on from its wait, at once, in the task that calls this.
+  function resume() {
+    if (save === 0) return;
+    const area = save;
+    save = 0;
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    result = events.length > 0 ? 1 : 0;
+    rewinding = true;
+    program.asyncify_start_rewind(area);
+    program.main();
+    stopUnwinding();
   }
+  const timeUp = () => {
+    timer = null;
+    ++page.counts.timers;
+    if (page.timerHandsOver) handOver();
+    else resume();
+  };
+  const inputWake = () => {
+    inputWakeQueued = false;
+    resume();
+  };
 
   const page = {
     // How zero waits and timers hand back to the program; other values serve web/measure only.
@@ -35,43 +90,50 @@ var nbPage = (function () {
     // messages to the channel, animation frames that drew.
     counts: { timers: 0, handOvers: 0, frames: 0 },
 
-    // Calls done(1) when input is waiting, done(0) when the time ran out; timeoutMs < 0: no
-    // timer. A timer runs out no earlier than asked (browsers take whole ms and would cut the
-    // rest), so a wait until a moment takes one timer, not a second one for what was cut. The
-    // program goes on inside the timer's own task: the timers it sets from there are chained,
-    // and a browser makes a chained one of under 4 ms last 4, which no wait of the game minds.
-    // Input wakes it once the handler that took the input is done.
-    wait(timeoutMs, done) {
-      let timer = null;
-      const settle = () => {
-        if (wake !== settle) return;
-        wake = null;
-        if (timer !== null) clearTimeout(timer);
-        done(events.length > 0 ? 1 : 0);
-      };
-      wake = settle;
-      if (timeoutMs === 0) {
-        if (page.zeroWaitBy === 'timeout') timer = setTimeout(settle, 0);
-        else nextTask(settle);
-      } else if (timeoutMs > 0) {
-        timer = setTimeout(() => {
-          timer = null;
-          ++page.counts.timers;
-          if (page.timerHandsOver) nextTask(settle);
-          else settle();
-        }, Math.ceil(timeoutMs));
+    // The program waits until input is waiting or timeoutMs has passed (< 0: no timer), its
+    // stack kept in the `bytes` at `area`; on its way back, the wait returns 1 when input is
+    // waiting, 0 when the time ran out. A timer runs out no earlier than asked (browsers take
+    // whole ms and would cut the rest), so a wait until a moment takes one timer, not a second
+    // one for what was cut. The timers the program sets from a timer's task are chained, and a
+    // browser makes a chained one of under 4 ms last 4, which no wait of the game minds. Input
+    // wakes it once the handler that took the input is done.
+    wait(timeoutMs, area, bytes) {
+      if (rewinding) {
+        rewinding = false;
+        program.asyncify_stop_rewind();
+        return result;
       }
+      save = area;
+      ++waits;
+      HEAP32[area >> 2] = area + 8;
+      HEAP32[(area >> 2) + 1] = area + bytes;
+      if (timeoutMs === 0) {
+        if (page.zeroWaitBy === 'timeout') timer = setTimeout(resume, 0);
+        else handOver();
+      } else if (timeoutMs > 0) {
+        timer = setTimeout(timeUp, Math.ceil(timeoutMs));
+      }
+      unwinding = true;
+      program.asyncify_start_unwind(area);
+      return 0;
     },
 
+    // The program reads how many events are waiting from `at` in its memory.
+    shareCount(at) {
+      countAt = at;
+      HEAP32[at >> 2] = events.length;
+    },
     push(kind, fields, timeStamp) {
       events.push([kind].concat(fields, [timeStamp]));
-      if (wake !== null) queueMicrotask(wake);
-    },
-    hasInput() {
-      return events.length > 0;
+      if (countAt !== 0) HEAP32[countAt >> 2] = events.length;
+      if (save !== 0 && !inputWakeQueued) {
+        inputWakeQueued = true;
+        queueMicrotask(inputWake);
+      }
     },
     takeEvent(fields, timeMs) {
       const e = events.shift();
+      if (countAt !== 0) HEAP32[countAt >> 2] = events.length;
       if (e === undefined) return false;
       for (let i = 0; i < 8; ++i) HEAP32[(fields >> 2) + i] = e[i] | 0;
       HEAPF64[timeMs >> 3] = e[8];

@@ -3,19 +3,19 @@
 #include <emscripten.h>
 
 #include <array>
-#include <vector>
+#include <type_traits>
 
 // The imports from web/page.js. nb_page_wait is the only one that suspends the program
-// (Asyncify, an import the link names as one that does): the page calls back when input
-// arrives or the time is up, and the program goes on from there, in that task, with no promise
-// in between.
+// (Asyncify, an import the link names as one that does): the page unwinds the program's stack
+// into `area`, and rewinds it when input arrives or the time is up, in that task, with no
+// promise in between.
 
 // clang-format off
-EM_JS(int, nb_page_wait, (double timeout_ms), {
-    return Asyncify.handleSleep((wakeUp) => nbPage.wait(timeout_ms, wakeUp));
+EM_JS(int, nb_page_wait, (double timeout_ms, void* area, int bytes), {
+    return nbPage.wait(timeout_ms, area, bytes);
 });
-EM_JS(int, nb_page_has_input, (), {
-    return nbPage.hasInput() ? 1 : 0;
+EM_JS(void, nb_page_share_count, (int* count), {
+    nbPage.shareCount(count);
 });
 EM_JS(int, nb_page_take_event, (int* fields, double* time_ms), {
     return nbPage.takeEvent(fields, time_ms) ? 1 : 0;
@@ -56,22 +56,37 @@ namespace {
 // The fields nb_page_take_event fills, in this order.
 enum Field : std::size_t { KIND, CODE, SCAN, BUTTON, X, Y, WIDTH, HEIGHT, FIELD_COUNT };
 
+// Where the program's stack goes while it waits: Asyncify's two words (where the saved part
+// ends so far, where the area ends), then what each frame from the entry point down to the wait
+// keeps: the place of its call and its locals. A few hundred bytes in the game.
+alignas(16) std::array<std::uint8_t, 16384> saved_stack;
+
+// How many events the page holds for the program: the page keeps it up to date here, so a look
+// for input takes no call to the page.
+int events_waiting = 0;
+const bool count_shared = (nb_page_share_count(&events_waiting), true);
+
+int page_wait(double timeout_ms) {
+    return nb_page_wait(timeout_ms, saved_stack.data(), static_cast<int>(saved_stack.size()));
+}
+
 }  // namespace
 
 bool wait_for_page(double timeout_ms) {
     if (page_has_input()) return true;
-    return nb_page_wait(timeout_ms) != 0;
+    return page_wait(timeout_ms) != 0;
 }
 
 void give_page_a_turn() {
-    nb_page_wait(0);
+    page_wait(0);
 }
 
 bool page_has_input() {
-    return nb_page_has_input() != 0;
+    return events_waiting != 0;
 }
 
 bool take_page_event(PageEvent& event) {
+    if (events_waiting == 0) return false;
     std::array<int, FIELD_COUNT> fields{};
     double time_ms = 0;
     if (nb_page_take_event(fields.data(), &time_ms) == 0) return false;
@@ -91,11 +106,12 @@ double page_now_ms() {
     return nb_page_now_ms();
 }
 
+// The page reads the rectangles as they are: x, y, width, height, one after the other.
+static_assert(sizeof(host::Rect) == 4 * sizeof(int) && std::is_standard_layout_v<host::Rect>);
+
 void show_picture(const host::Frame& frame, std::span<const host::Rect> rects) {
-    std::vector<int> flat;
-    flat.reserve(rects.size() * 4);
-    for (const host::Rect& r : rects) flat.insert(flat.end(), {r.x, r.y, r.width, r.height});
-    nb_page_show_picture(frame.pixels().data(), flat.data(), static_cast<int>(rects.size()));
+    nb_page_show_picture(frame.pixels().data(), reinterpret_cast<const int*>(rects.data()),
+                         static_cast<int>(rects.size()));
 }
 
 void show_console_text(const std::string& utf8) {

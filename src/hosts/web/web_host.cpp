@@ -92,21 +92,22 @@ void WebHost::take_input(std::vector<SessionInput>& out) {
     while (take_page_event(event)) convert(event, out);
 }
 
-std::uint64_t WebHost::next_redraw_us() const {
-    return picture_shown_ && blinks_ ? host::next_blink_change_us(host::monotonic_us()) : FOREVER;
+std::uint64_t WebHost::next_redraw_us(std::uint64_t now_us) const {
+    return picture_shown_ && blinks_ ? host::next_blink_change_us(now_us) : FOREVER;
 }
 
 void WebHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
+    std::uint64_t now = clock_.now_us();
     for (;;) {
         take_input(out);
-        if (!out.empty() || break_key_) return;
-        const std::uint64_t now = clock_.now_us();
-        if (now >= until_us) return;
-        const std::uint64_t redraw_us = next_redraw_us();
+        if (!out.empty() || break_key_ || now >= until_us) return;
+        const std::uint64_t redraw_us = next_redraw_us(now);
         const std::uint64_t wake_us = std::min(until_us, redraw_us);
         wait_for_page(wake_us == FOREVER ? -1.0 : static_cast<double>(wake_us - now) / 1000.0);
+        // One reading after the wait, for the blink and for the time left.
+        now = clock_.now_us();
         // The blink moves on while the program waits.
-        if (clock_.now_us() >= redraw_us) draw_picture(pc());
+        if (now >= redraw_us) draw_picture(pc());
     }
 }
 
@@ -134,8 +135,11 @@ void WebHost::draw_picture(const pc::Machine& pc) {
         blinks_ = host::screen_blinks(pc.video());
         blinks_generation_ = pc.video().generation();
     }
-    const std::vector<host::Rect> rects =
-        picture_.render(pc.video(), pc.mouse(), host::blink_phases_at(clock_.now_us()));
+    // With nothing that blinks the picture is the same in every phase: it keeps one, and no
+    // change of phase has it look at every row again.
+    const host::BlinkPhases phases =
+        blinks_ ? host::blink_phases_at(clock_.now_us()) : host::BlinkPhases{};
+    const std::vector<host::Rect> rects = picture_.render(pc.video(), pc.mouse(), phases);
     if (!rects.empty() || !picture_shown_) show_picture(picture_.frame(), rects);
     picture_shown_ = true;
 }

@@ -47,9 +47,9 @@ class WebHost : public host::Frontend {
   private:
     void convert(const PageEvent& event, std::vector<host::SessionInput>& out);
     void draw_picture(const pc::Machine& pc);
-    // When the picture may next look different with nothing else changed: the blink, if
-    // anything on the screen blinks.
-    std::uint64_t next_redraw_us() const;
+    // When the picture may next look different with nothing else changed (the clock reading
+    // now_us): the blink, if anything on the screen blinks.
+    std::uint64_t next_redraw_us(std::uint64_t now_us) const;
 
     host::RealClock clock_;
     WebSpeaker speaker_;
