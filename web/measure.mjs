@@ -9,15 +9,16 @@
 //                   loads, each in a fresh page
 //   CPU, turn waits the CPU time of all of Chromium's threads (each one's
 //                   /proc/PID/task/TID/schedstat, in ns) over S seconds of wall time while a turn
-//                   waits for a click, the time box running, from 3 s after the board showed
-//                   (the browser compiles the program's busy parts anew in the first seconds),
-//                   against a bare page that draws the same frames at the same size with the
-//                   same timers (web/frame_reference.html), also from 3 s after it opened, each
-//                   measured N times in turn with the other (their medians compared); then once
-//                   after a first click has started the page's audio, it has come to rest in
-//                   the silence after the buzz and the browser is done with the sound. Beside
-//                   it the page's tasks for the program a second (timers that ran out, message
-//                   hand-overs, animation frames that drew)
+//                   waits for a click, the time box running, against a bare page that draws the
+//                   same frames at the same size with the same timers (web/frame_reference.html)
+//                   in a second browser beside it, measured over the same seconds; both from 12 s
+//                   after they opened (the browser compiles the program's busy parts anew in the
+//                   first seconds). N rounds, each with both pages afresh: the turn before any
+//                   sound, then again after a first click has started the page's audio, it has
+//                   come to rest in the silence after the buzz and the browser is done with the
+//                   sound; each figure the median of the rounds' page-over-bare-page ratios.
+//                   Beside it the page's tasks for the program a second (timers that ran out,
+//                   message hand-overs, animation frames that drew)
 //   click error     N clicks made through the browser's input (DevTools Input.dispatchMouseEvent)
 //                   on cells that are not the target, 20-120 ms after the last buzz ended: for
 //                   each, the time the program's clock reading gave for the click (the page's
@@ -35,7 +36,7 @@ const options = Object.fromEntries(process.argv.slice(2).map((a) => a.replace(/^
 const LOADS = Number(options.loads || 15);
 const CLICKS = Number(options.clicks || 200);
 const IDLE_SECONDS = Number(options['idle-seconds'] || 8);
-const ROUNDS = Number(options.rounds || 5);
+const ROUNDS = Number(options.rounds || 7);
 const SITE = options.site || fileURLToPath(new URL('../build-web', import.meta.url));
 const VIEWPORT = { width: 1366, height: 657, deviceScaleFactor: 1, mobile: false };
 // The CPU of a waiting turn may take this many times the bare page's.
@@ -49,7 +50,11 @@ function report(figure, measured, goal, pass) {
   console.log(`${figure.padEnd(44)} ${measured.padEnd(52)} goal ${goal}: ${pass ? 'pass' : 'MISS'}`);
 }
 const sorted = (xs) => [...xs].sort((a, b) => a - b);
-const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
+const median = (xs) => {
+  const s = sorted(xs);
+  const half = Math.floor(s.length / 2);
+  return s.length % 2 === 1 ? s[half] : (s[half - 1] + s[half]) / 2;
+};
 const quantile = (xs, q) => sorted(xs)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
 
 async function transferSize() {
@@ -95,15 +100,19 @@ async function chromiumThreadNs(rootPid) {
   return threads;
 }
 
-// The CPU Chromium used over the next S seconds, as a share of one core: what each thread used
-// meanwhile, so a process that ends (a closed page's) takes nothing away.
-async function cpuShare(browser) {
-  const start = await chromiumThreadNs(browser.pid);
+// The CPU each browser used over the same next S seconds, as a share of one core: what each of
+// its threads used meanwhile, so a process that ends (a closed page's) takes nothing away.
+async function cpuShares(browsers) {
+  const starts = await Promise.all(browsers.map((b) => chromiumThreadNs(b.pid)));
   const t0 = process.hrtime.bigint();
   await sleep(IDLE_SECONDS * 1000);
-  let used = 0;
-  for (const [tid, ns] of await chromiumThreadNs(browser.pid)) used += ns - (start.get(tid) || 0);
-  return used / Number(process.hrtime.bigint() - t0);
+  const ends = await Promise.all(browsers.map((b) => chromiumThreadNs(b.pid)));
+  const wall = Number(process.hrtime.bigint() - t0);
+  return ends.map((end, i) => {
+    let used = 0;
+    for (const [tid, ns] of end) used += ns - (starts[i].get(tid) || 0);
+    return used / wall;
+  });
 }
 
 const BOARD_SHOWN = "typeof nbPage !== 'undefined' && nbPage.firstBoardMs !== null";
@@ -158,27 +167,21 @@ async function clickCell(page, { column, row }) {
 }
 
 // A page is measured from this long after it showed: the browser compiles the program's busy
-// parts anew in the first seconds, and the page before it is still going away.
-const WARM_UP_SECONDS = 3;
+// functions anew in its optimising tier, 4-10 s after the page opened (some 70 ms of its thread
+// pool), and the page before it is still going away.
+const WARM_UP_SECONDS = 12;
 
-// The bare page (web/frame_reference.html): the browser's own cost of the frames a running
-// time box needs, with no program at all, its canvas as large as the game's picture.
-async function referenceCpu(browser, origin, size) {
-  const page = await open(browser, `${origin}/frame_reference.html?width=${size.width}` +
-                                   `&height=${size.height}`);
-  await sleep(WARM_UP_SECONDS * 1000);
-  const share = await cpuShare(browser);
-  await page.close();
-  return share;
-}
-
-// A turn waiting for its click, measured once the browser has compiled the program's busy parts
-// anew (the first seconds of a page).
-async function waitingTurn(browser, origin) {
+// A turn waiting for its click, beside the bare page (web/frame_reference.html: the browser's
+// own cost of the frames a running time box needs, no program at all, its canvas as large as the
+// game's picture) opened in the other browser at the same moment; both from WARM_UP_SECONDS
+// after the board showed.
+async function sideBySide(browser, bare, origin, size) {
+  const reference = await open(bare, `${origin}/frame_reference.html?width=${size.width}` +
+                                     `&height=${size.height}`);
   const page = await open(browser, `${origin}/`);
   await page.waitFor(BOARD_SHOWN);
   await sleep(WARM_UP_SECONDS * 1000);
-  return page;
+  return { page, reference };
 }
 
 // The share of the page's main thread its tasks took (its JavaScript and the program) over the
@@ -199,41 +202,57 @@ async function pageTasks(page, seconds) {
                   `${rate('frames')} frames drawn a second` };
 }
 
+// The page and the bare page run side by side, each in a browser of its own, and are measured
+// over the same seconds, so what the rest of the machine does meanwhile falls on both alike
+// (one 8 s window to the next moves either by up to a fifth); a round's figure is the page's
+// share over the bare page's, and the figure the median of the rounds'. Each round opens both
+// afresh, measures the turn before any sound, then clicks a miss: that starts the page's audio,
+// which rests a second after the buzz. Any page that has made a sound, a bare one too, costs the
+// browser's own process some 150 ms of work in the next 4 s (its tab's audio state): the turn
+// is measured again once that is over.
 const AFTER_SOUND_SECONDS = 6;
 async function turnFigures(browser, origin, size) {
-  const references = [];
-  const silents = [];
-  for (let round = 0; round < ROUNDS; ++round) {
-    references.push(await referenceCpu(browser, origin, size));
-    const waiting = await waitingTurn(browser, origin);
-    silents.push(await cpuShare(browser));
-    await waiting.close();
+  const bare = await launch();
+  const rounds = { references: [], silent: [], sounding: [] };
+  let page = null;
+  let misses = null;
+  let tasks = null;
+  try {
+    for (let round = 0; round < ROUNDS; ++round) {
+      const pair = await sideBySide(browser, bare, origin, size);
+      page = pair.page;
+      const [silent, reference] = await cpuShares([browser, bare]);
+      if (round === ROUNDS - 1) tasks = await pageTasks(page, IDLE_SECONDS);
+      const { target, cells } = await board(page);
+      misses = cells.filter((c) => c.number !== target);
+      await clickCell(page, misses[0]);
+      await sleep(AFTER_SOUND_SECONDS * 1000);
+      const [sounding, referenceAfter] = await cpuShares([browser, bare]);
+      rounds.references.push(reference, referenceAfter);
+      rounds.silent.push({ share: silent, ratio: silent / reference });
+      rounds.sounding.push({ share: sounding, ratio: sounding / referenceAfter });
+      await pair.reference.close();
+      if (round < ROUNDS - 1) await page.close();
+    }
+  } finally {
+    await bare.close();
   }
-  const reference = median(references);
-  const silent = median(silents);
-  const page = await waitingTurn(browser, origin);
-  const tasks = await pageTasks(page, IDLE_SECONDS);
-  const { target, cells } = await board(page);
-  const misses = cells.filter((c) => c.number !== target);
-  // A miss starts the audio; a second later, in silence, it rests. Any page that has made a
-  // sound, a bare one too, costs the browser's own process some 150 ms of work in the next
-  // 4 s (its tab's audio state): the turn is measured once that is over.
-  await clickCell(page, misses[0]);
-  await sleep(AFTER_SOUND_SECONDS * 1000);
-  const sounding = await cpuShare(browser);
   const percent = (share) => `${(share * 100).toFixed(2)} %`;
-  const ofReference = (share) => `${percent(share)} of one core = ` +
-    `${(share / reference).toFixed(2)} x the bare page`;
-  console.log(`${'CPU of the bare page: 50 frames/s'.padEnd(44)} ${percent(reference)} of one ` +
-              `core, all Chromium processes (median of ${references.map(percent).join(', ')}; ` +
-              `${IDLE_SECONDS} s each; picture ${size.width} x ${size.height})`);
-  report('CPU while a turn waits, before any sound',
-         `${ofReference(silent)} (median of ${silents.map(percent).join(', ')})`,
-         `<= ${CPU_GOAL} x`, silent <= reference * CPU_GOAL);
+  console.log(`${'CPU of the bare page: 50 frames/s'.padEnd(44)} ${percent(median(rounds.references))} ` +
+              `of one core, all Chromium processes (median of ${rounds.references.length}, ` +
+              `${rounds.references.map(percent).join(', ')}; ${IDLE_SECONDS} s each; picture ` +
+              `${size.width} x ${size.height})`);
+  const turn = (name, measured) => {
+    const ratio = median(measured.map((m) => m.ratio));
+    report(name, `${percent(median(measured.map((m) => m.share)))} of one core; ` +
+           `${ratio.toFixed(2)} x the bare page beside it (median of ` +
+           `${measured.map((m) => m.ratio.toFixed(2)).join(', ')})`, `<= ${CPU_GOAL} x`,
+           ratio <= CPU_GOAL);
+  };
+  turn('CPU while a turn waits, before any sound', rounds.silent);
   console.log(`${'  of it the page\'s main thread, its tasks'.padEnd(44)} ` +
               `${percent(tasks.mainThread)} of one core (DevTools TaskDuration); ${tasks.rates}`);
-  report('CPU while a turn waits, audio started', ofReference(sounding), `<= ${CPU_GOAL} x`,
-         sounding <= reference * CPU_GOAL);
+  turn('CPU while a turn waits, audio started', rounds.sounding);
 
   await page.evaluate('nbPage.clicks.length = 0');
   for (let i = 0; i < CLICKS; ++i) {
