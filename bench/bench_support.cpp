@@ -19,10 +19,10 @@ std::uint64_t now_us() {
 
 namespace {
 
-// The sum, over every thread of a process, of the number after the ':' of the line that begins
-// with `name` in the thread's file `file` (/proc/PID/task/TID/FILE); nothing when no thread
-// has that line.
-std::optional<double> sum_over_threads(pid_t pid, const char* file, const char* name) {
+// Calls `read` with the open file `file` of each thread of a process (/proc/PID/task/TID/FILE)
+// and sums what it gives; nothing when no thread gave anything.
+template <typename Read>
+std::optional<double> sum_over_threads(pid_t pid, const char* file, Read read) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     double total = 0;
     bool any = false;
@@ -30,10 +30,8 @@ std::optional<double> sum_over_threads(pid_t pid, const char* file, const char* 
         while (const dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
             std::ifstream in(tasks + "/" + e->d_name + "/" + file);
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.rfind(name, 0) != 0) continue;
-                total += std::stod(line.substr(line.find(':') + 1));
+            if (const std::optional<double> x = read(in)) {
+                total += *x;
                 any = true;
             }
         }
@@ -43,6 +41,17 @@ std::optional<double> sum_over_threads(pid_t pid, const char* file, const char* 
     return total;
 }
 
+// The number after the ':' of the line of a thread's file that begins with `name`.
+auto field(const char* name) {
+    return [name](std::istream& in) -> std::optional<double> {
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind(name, 0) == 0) return std::stod(line.substr(line.find(':') + 1));
+        }
+        return std::nullopt;
+    };
+}
+
 }  // namespace
 
 std::optional<double> cpu_ns(pid_t pid) {
@@ -50,28 +59,20 @@ std::optional<double> cpu_ns(pid_t pid) {
     // /proc/PID/task/TID/schedstat, or "se.sum_exec_runtime" (ms, to the ns) in its sched file.
     // Never the clock ticks of /proc/PID/stat: at 10 ms each, a waiting turn's 50 ms or so of
     // CPU in an 8 s window would be counted to within a fifth.
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total = 0;
-    bool any = false;
-    if (DIR* d = opendir(tasks.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-            double ns = 0;
-            if (in >> ns) {
-                total += ns;
-                any = true;
-            }
-        }
-        closedir(d);
+    const auto first_number = [](std::istream& in) -> std::optional<double> {
+        double ns = 0;
+        if (in >> ns) return ns;
+        return std::nullopt;
+    };
+    if (const auto ns = sum_over_threads(pid, "schedstat", first_number)) return ns;
+    if (const auto ms = sum_over_threads(pid, "sched", field("se.sum_exec_runtime"))) {
+        return *ms * 1e6;
     }
-    if (any) return total;
-    if (const auto ms = sum_over_threads(pid, "sched", "se.sum_exec_runtime")) return *ms * 1e6;
     return std::nullopt;
 }
 
 std::optional<std::uint64_t> voluntary_switches(pid_t pid) {
-    const auto n = sum_over_threads(pid, "status", "voluntary_ctxt_switches:");
+    const auto n = sum_over_threads(pid, "status", field("voluntary_ctxt_switches:"));
     if (!n) return std::nullopt;
     return static_cast<std::uint64_t>(*n);
 }
