@@ -80,10 +80,13 @@ XDisplay::XDisplay(int width, int height, const std::string& auth_file) {
         dup2(null, 1);
         dup2(null, 2);
         close(ready[0]);
-        // Xvfb picks a free display and writes its number to the descriptor.
+        // Xvfb picks a free display and writes its number to the descriptor. Without
+        // -noreset it starts afresh whenever its last client leaves, and a client that
+        // connects meanwhile is refused: one game started right after another ended would
+        // fail to open its window now and then ("x11 not available").
         const std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> argv{"Xvfb", "-displayfd", fd,          "-screen",
-                                      "0",    screen,       "-nolisten", "tcp"};
+        std::vector<std::string> argv{"Xvfb", "-displayfd", fd,          "-screen", "0",
+                                      screen, "-noreset",   "-nolisten", "tcp"};
         if (!auth_file.empty()) argv.insert(argv.end(), {"-auth", auth_file});
         std::vector<char*> args = c_argv(argv);
         execvp(args[0], args.data());
