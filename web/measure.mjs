@@ -202,14 +202,14 @@ async function pageTasks(page, seconds) {
                   `${rate('frames')} frames drawn a second` };
 }
 
-// The page and the bare page run side by side, each in a browser of its own, and are measured
-// over the same seconds, so what the rest of the machine does meanwhile falls on both alike
-// (one 8 s window to the next moves either by up to a fifth); a round's figure is the page's
-// share over the bare page's, and the figure the median of the rounds'. Each round opens both
-// afresh, measures the turn before any sound, then clicks a miss: that starts the page's audio,
-// which rests a second after the buzz. Any page that has made a sound, a bare one too, costs the
-// browser's own process some 150 ms of work in the next 4 s (its tab's audio state): the turn
-// is measured again once that is over.
+// The page and the bare page run side by side, each in a browser of its own (the two swapping
+// from round to round), and are measured over the same seconds, so what the rest of the machine
+// does meanwhile falls on both alike (one 8 s window to the next moves either by up to a
+// fifth); a round's figure is the page's share over the bare page's, and the figure the median
+// of the rounds'. Each round opens both afresh, measures the turn before any sound, then clicks
+// a miss: that starts the page's audio, which rests a second after the buzz. Any page that has
+// made a sound, a bare one too, costs the browser's own process some 150 ms of work in the next
+// 4 s (its tab's audio state): the turn is measured again once that is over.
 const AFTER_SOUND_SECONDS = 6;
 async function turnFigures(browser, origin, size) {
   const bare = await launch();
@@ -219,15 +219,18 @@ async function turnFigures(browser, origin, size) {
   let tasks = null;
   try {
     for (let round = 0; round < ROUNDS; ++round) {
-      const pair = await sideBySide(browser, bare, origin, size);
+      // The two browsers swap pages from round to round, so neither's own ways weigh on one
+      // side only; the last round's page, which the clicks below use, is in the first browser.
+      const ours = (ROUNDS - 1 - round) % 2 === 0 ? [browser, bare] : [bare, browser];
+      const pair = await sideBySide(ours[0], ours[1], origin, size);
       page = pair.page;
-      const [silent, reference] = await cpuShares([browser, bare]);
+      const [silent, reference] = await cpuShares(ours);
       if (round === ROUNDS - 1) tasks = await pageTasks(page, IDLE_SECONDS);
       const { target, cells } = await board(page);
       misses = cells.filter((c) => c.number !== target);
       await clickCell(page, misses[0]);
       await sleep(AFTER_SOUND_SECONDS * 1000);
-      const [sounding, referenceAfter] = await cpuShares([browser, bare]);
+      const [sounding, referenceAfter] = await cpuShares(ours);
       rounds.references.push(reference, referenceAfter);
       rounds.silent.push({ share: silent, ratio: silent / reference });
       rounds.sounding.push({ share: sounding, ratio: sounding / referenceAfter });
