@@ -81,6 +81,14 @@ void TextPicture::draw(int column, int row, const CellLook& look) {
 
 std::vector<Rect> TextPicture::render(const pc::VideoAdapter& video, const pc::MouseDriver& mouse,
                                       BlinkPhases phases) {
+    std::vector<Rect> damage;
+    render(video, mouse, phases, damage);
+    return damage;
+}
+
+void TextPicture::render(const pc::VideoAdapter& video, const pc::MouseDriver& mouse,
+                         BlinkPhases phases, std::vector<Rect>& damage) {
+    damage.clear();
     const int columns = video.columns();
     const bool everything = columns != columns_;
     columns_ = columns;
@@ -114,7 +122,6 @@ std::vector<Rect> TextPicture::render(const pc::VideoAdapter& video, const pc::M
     pointer_row_ = pointer_row;
     pointer_column_ = pointer_column;
 
-    std::vector<Rect> damage;
     for (int row = 0; row < PICTURE_ROWS; ++row) {
         if (!rows_to_look_at[static_cast<std::size_t>(row)]) continue;
         Span changed;
@@ -137,7 +144,6 @@ std::vector<Rect> TextPicture::render(const pc::VideoAdapter& video, const pc::M
             damage.push_back(band);
         }
     }
-    return damage;
 }
 
 }  // namespace nb::host

@@ -68,6 +68,10 @@ class TextPicture {
     // number of columns or invalidate(), returns the whole picture.
     std::vector<Rect> render(const pc::VideoAdapter& video, const pc::MouseDriver& mouse,
                              BlinkPhases phases);
+    // The same into `damage`, emptied first: a host that renders at every pass keeps one and
+    // allocates nothing.
+    void render(const pc::VideoAdapter& video, const pc::MouseDriver& mouse, BlinkPhases phases,
+                std::vector<Rect>& damage);
 
     // The next render draws every cell again (a host lost its copy of the picture).
     void invalidate() { columns_ = 0; }

@@ -139,8 +139,8 @@ void WebHost::draw_picture(const pc::Machine& pc) {
     // change of phase has it look at every row again.
     const host::BlinkPhases phases =
         blinks_ ? host::blink_phases_at(clock_.now_us()) : host::BlinkPhases{};
-    const std::vector<host::Rect> rects = picture_.render(pc.video(), pc.mouse(), phases);
-    if (!rects.empty() || !picture_shown_) show_picture(picture_.frame(), rects);
+    picture_.render(pc.video(), pc.mouse(), phases, damage_);
+    if (!damage_.empty() || !picture_shown_) show_picture(picture_.frame(), damage_);
     picture_shown_ = true;
 }
 

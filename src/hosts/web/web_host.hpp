@@ -55,6 +55,7 @@ class WebHost : public host::Frontend {
     WebSpeaker speaker_;
     host::Session session_;
     host::TextPicture picture_{host::PixelOrder::rgba_bytes};
+    std::vector<host::Rect> damage_;  // what the last render changed, kept from pass to pass
     // The page's performance.now() less the session's clock, in µs: event times become the
     // session's with it. (The monotonic clock is performance.now() itself under Emscripten.)
     double page_clock_offset_us_ = 0;
