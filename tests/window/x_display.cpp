@@ -37,6 +37,23 @@ int exit_code_of(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// In a child about to run a server: its standard streams to /dev/null.
+void quiet_standard_streams() {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+}
+
+// Sends a child `signal`, waits for its end and forgets it (-1); nothing for no child.
+void end_child(pid_t& pid, int signal) {
+    if (pid <= 0) return;
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+}
+
 }  // namespace
 
 CommandResult run_command(const std::vector<std::string>& argv,
@@ -75,10 +92,7 @@ XDisplay::XDisplay(int width, int height, const std::string& auth_file) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid_ = fork();
     if (pid_ == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
+        quiet_standard_streams();
         close(ready[0]);
         // Xvfb picks a free display and writes its number to the descriptor. Without
         // -noreset it starts afresh whenever its last client leaves, and a client that
@@ -106,21 +120,13 @@ XDisplay::XDisplay(int width, int height, const std::string& auth_file) {
 }
 
 XDisplay::~XDisplay() {
-    for (const pid_t pid : {manager_pid_, pid_}) {
-        if (pid <= 0) continue;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    end_child(manager_pid_, SIGTERM);
+    end_child(pid_, SIGTERM);
     if (!manager_config_.empty()) std::remove(manager_config_.c_str());
 }
 
 void XDisplay::kill_server() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    end_child(pid_, SIGKILL);
 }
 
 CommandResult XDisplay::run(std::vector<std::string> argv) const {
@@ -141,10 +147,7 @@ bool XDisplay::start_window_manager(int top_margin) {
     }
     manager_pid_ = fork();
     if (manager_pid_ == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
+        quiet_standard_streams();
         setenv("DISPLAY", name_.c_str(), 1);
         std::vector<char*> args = c_argv(argv);
         execvp(args[0], args.data());
@@ -229,10 +232,7 @@ WaylandCompositor::WaylandCompositor(const XDisplay& on, int width, int height) 
     socket_ = "wayland-numblitz";
     const pid_t pid = fork();
     if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
+        quiet_standard_streams();
         setenv("DISPLAY", on.name().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -271,11 +271,7 @@ WaylandCompositor::~WaylandCompositor() {
 }
 
 void WaylandCompositor::kill_compositor() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    end_child(pid_, SIGKILL);
 }
 
 WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
