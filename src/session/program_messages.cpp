@@ -44,6 +44,10 @@ void write_whole(int fd, const std::string& text) {
     std::abort();
 }
 
+int open_null() {
+    return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
 // Descriptor 2 goes to `target` (-1: /dev/null) unless a silence is under way already; true
 // when it went to `target`.
 bool begin_silence(int target = -1) {
@@ -62,10 +66,19 @@ bool begin_silence(int target = -1) {
         __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(messages_fd)));
     }
 #endif
-    const int to = target >= 0 ? target : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int to = target >= 0 ? target : open_null();
     const bool moved = messages_fd >= 0 && to >= 0 && ::dup2(to, STDERR_FILENO) >= 0;
     if (to >= 0 && to != target && to != STDERR_FILENO) ::close(to);
     return moved && target >= 0;
+}
+
+// Ends one silence, silence_mutex held; the last one gives descriptor 2 back. False while
+// another goes on (or none was under way).
+bool end_one_silence() {
+    if (silences == 0 || --silences > 0) return false;
+    std::fflush(stderr);
+    if (messages_fd >= 0) ::dup2(messages_fd, STDERR_FILENO);
+    return true;
 }
 
 }  // namespace
@@ -92,14 +105,8 @@ LibraryOutputSilenced::~LibraryOutputSilenced() {
 
 void LibraryOutputSilenced::end_silence() {
     const std::lock_guard lock(silence_mutex);
-    if (silences == 0 || --silences > 0) return;
-    std::fflush(stderr);
-    if (messages_fd >= 0) ::dup2(messages_fd, STDERR_FILENO);
+    end_one_silence();
 }
-
-}  // namespace nb::host
-
-namespace nb::host {
 
 LibraryOutputKept::LibraryOutputKept()
     : file_(::memfd_create("numblitz-library-output", MFD_CLOEXEC)) {
@@ -110,12 +117,9 @@ std::string LibraryOutputKept::end() {
     if (!std::exchange(active_, false)) return {};
     {
         const std::lock_guard lock(silence_mutex);
-        if (silences > 0 && --silences == 0) {
-            std::fflush(stderr);
-            if (messages_fd >= 0) ::dup2(messages_fd, STDERR_FILENO);
-        } else if (kept_) {
+        if (!end_one_silence() && kept_) {
             // Another silence goes on: its libraries' output is not ours to keep.
-            const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            const int null = open_null();
             if (null >= 0) {
                 ::dup2(null, STDERR_FILENO);
                 ::close(null);
