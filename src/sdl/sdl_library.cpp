@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 namespace nb::host {
@@ -85,6 +86,22 @@ const SdlLibrary* sdl_library(std::string& error) {
     static const bool loaded = load(sdl, load_error);
     if (!loaded) error = load_error;
     return loaded ? &sdl : nullptr;
+}
+
+namespace {
+
+bool is_named(const char* driver, const char* name) {
+    return driver != nullptr && std::strcmp(driver, name) == 0;
+}
+
+}  // namespace
+
+bool video_driver_is(const SdlLibrary& sdl, const char* name) {
+    return is_named(sdl.GetCurrentVideoDriver(), name);
+}
+
+bool audio_driver_is(const SdlLibrary& sdl, const char* name) {
+    return is_named(sdl.GetCurrentAudioDriver(), name);
 }
 
 namespace {

@@ -70,6 +70,10 @@ struct SdlLibrary {
 // `error`, when it or one of its functions is missing.
 const SdlLibrary* sdl_library(std::string& error);
 
+// Whether SDL's video or audio driver under way is `name` ("x11", "dummy"); false when none is.
+bool video_driver_is(const SdlLibrary& sdl, const char* name);
+bool audio_driver_is(const SdlLibrary& sdl, const char* name);
+
 // SDL's subsystems are shared by the process's users (the sound device, the window): each
 // starts the subsystem it needs and stops it when done; SDL itself shuts down once, when the
 // last user has stopped. SDL's messages are dropped and it installs no signal handlers of its

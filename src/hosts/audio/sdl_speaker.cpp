@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -56,9 +55,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(std::string& error) {
     wanted.freq = static_cast<int>(WANTED_RATE);
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    const char* driver = sdl->GetCurrentAudioDriver();
-    const bool dummy = driver != nullptr && std::string_view(driver) == "dummy";
-    wanted.samples = dummy ? DUMMY_BUFFER_SAMPLES : WANTED_BUFFER_SAMPLES;
+    wanted.samples = audio_driver_is(*sdl, "dummy") ? DUMMY_BUFFER_SAMPLES : WANTED_BUFFER_SAMPLES;
     wanted.callback = fill_callback;
     wanted.userdata = speaker.get();
     SDL_AudioSpec obtained{};

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "text/utf8.hpp"
 
@@ -79,11 +78,13 @@ bool wayland_connection_failed(const SdlLibrary& sdl, SDL_Window* window) {
 }
 
 std::string display_name(const SdlLibrary& sdl) {
-    const char* driver = sdl.GetCurrentVideoDriver();
     const char* variable = nullptr;
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) variable = "DISPLAY";
-    if (driver != nullptr && std::strcmp(driver, "wayland") == 0) variable = "WAYLAND_DISPLAY";
-    if (variable == nullptr) return driver != nullptr ? printable(driver) : "";
+    if (video_driver_is(sdl, "x11")) variable = "DISPLAY";
+    if (video_driver_is(sdl, "wayland")) variable = "WAYLAND_DISPLAY";
+    if (variable == nullptr) {
+        const char* driver = sdl.GetCurrentVideoDriver();
+        return driver != nullptr ? printable(driver) : "";
+    }
     const char* value = std::getenv(variable);
     return std::string(variable) + "=" + printable(value != nullptr ? value : "");
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "hosts/window/window_manager.hpp"
@@ -84,11 +83,6 @@ std::string display_drivers(std::string& why_none) {
     return drivers;
 }
 
-bool is_driver(const SdlLibrary& sdl, const char* name) {
-    const char* driver = sdl.GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, name) == 0;
-}
-
 // The window's failure, with the first line that the display's libraries wrote meanwhile (an X
 // server's refusal, say), which only they know.
 std::string with_library_line(std::string error, const std::string& library_output) {
@@ -136,7 +130,7 @@ bool GameWindow::open_window(bool full_screen, std::string& error, int width, in
         return false;
     }
     display_name_ = host::display_name(sdl_);
-    if (is_driver(sdl_, "x11")) {
+    if (video_driver_is(sdl_, "x11")) {
         watch_x_display(lost_, lost_context_, false);
     } else {
         stop_watching_x_display();
@@ -145,7 +139,7 @@ bool GameWindow::open_window(bool full_screen, std::string& error, int width, in
     // rectangles sent go to the screen; a GPU texture behind it would send the whole window
     // every time, and on a machine without a GPU its software rasteriser costs most of a core.
     // SDL's Wayland driver has no surface of its own: there the texture is the only one.
-    if (!is_driver(sdl_, "wayland")) sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!video_driver_is(sdl_, "wayland")) sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const SDL_Rect area = work_area(sdl_, 0);
     const bool default_size = width <= 0 || height <= 0;
     if (default_size) {
