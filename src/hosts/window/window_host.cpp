@@ -153,9 +153,8 @@ void WindowHost::present(pc::Machine& pc) {
 
 void WindowHost::render() {
     const std::uint64_t now = clock_.now_us();
-    const std::vector<Rect> changed =
-        picture_.render(pc().video(), pc().mouse(), blink_phases_at(now));
-    damage_.insert(damage_.end(), changed.begin(), changed.end());
+    picture_.render(pc().video(), pc().mouse(), blink_phases_at(now), rendered_);
+    damage_.insert(damage_.end(), rendered_.begin(), rendered_.end());
     if (!damage_.empty()) damage_pending_ = true;
     blink_due_us_ = next_blink_change_us(now);
     if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);

@@ -96,6 +96,7 @@ class WindowHost : public Frontend {
     bool display_lost_ = false;
     std::function<int(int)> after_lost_display_;
     std::vector<Rect> damage_;
+    std::vector<Rect> rendered_;  // what the last render changed, kept from pass to pass
     bool damage_pending_ = false;
     // The game's screen has shown: the window opens then (the reports need none).
     bool game_screen_shown_ = false;
