@@ -56,7 +56,7 @@ void Session::take_signals() {
 void Session::hand_on_speaker() {
     if (!machine_.speaker().has_changes()) return;
     std::vector<pc::SpeakerChange> changes = machine_.speaker().take_changes();
-    if (speaker_ != nullptr && !changes.empty()) speaker_->changes(changes, clock_.now_us());
+    if (speaker_ != nullptr) speaker_->changes(changes, clock_.now_us());
 }
 
 void Session::present() {
