@@ -171,14 +171,14 @@ async function clickCell(page, { column, row }) {
 // pool), and the page before it is still going away.
 const WARM_UP_SECONDS = 12;
 
-// A turn waiting for its click, beside the bare page (web/frame_reference.html: the browser's
-// own cost of the frames a running time box needs, no program at all, its canvas as large as the
-// game's picture) opened in the other browser at the same moment; both from WARM_UP_SECONDS
-// after the board showed.
-async function sideBySide(browser, bare, origin, size) {
-  const reference = await open(bare, `${origin}/frame_reference.html?width=${size.width}` +
-                                     `&height=${size.height}`);
-  const page = await open(browser, `${origin}/`);
+// A turn waiting for its click in one browser, beside the bare page (web/frame_reference.html:
+// the browser's own cost of the frames a running time box needs, no program at all, its canvas
+// as large as the game's picture) opened in the other at the same moment; both from
+// WARM_UP_SECONDS after the board showed.
+async function sideBySide([pageBrowser, bareBrowser], origin, size) {
+  const reference = await open(bareBrowser, `${origin}/frame_reference.html?width=${size.width}` +
+                                            `&height=${size.height}`);
+  const page = await open(pageBrowser, `${origin}/`);
   await page.waitFor(BOARD_SHOWN);
   await sleep(WARM_UP_SECONDS * 1000);
   return { page, reference };
@@ -222,7 +222,7 @@ async function turnFigures(browser, origin, size) {
       // The two browsers swap pages from round to round, so neither's own ways weigh on one
       // side only; the last round's page, which the clicks below use, is in the first browser.
       const ours = (ROUNDS - 1 - round) % 2 === 0 ? [browser, bare] : [bare, browser];
-      const pair = await sideBySide(ours[0], ours[1], origin, size);
+      const pair = await sideBySide(ours, origin, size);
       page = pair.page;
       const [silent, reference] = await cpuShares(ours);
       if (round === ROUNDS - 1) tasks = await pageTasks(page, IDLE_SECONDS);

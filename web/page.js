@@ -12,6 +12,9 @@ var nbPage = (function () {
   const KIND = { key: 0, pointerMove: 1, pointerDown: 2, pointerUp: 3, breakKey: 4 };
   const events = [];
   let countAt = 0;  // where the program keeps the count of events waiting
+  const publishCount = () => {
+    if (countAt !== 0) HEAP32[countAt >> 2] = events.length;
+  };
 
   // ---- the program's one wait (nb_page_wait). Asyncify unwinds the program's stack into a
   // save area of the program's own and its entry point returns to the page; a timer that runs
@@ -121,11 +124,11 @@ var nbPage = (function () {
     // The program reads how many events are waiting from `at` in its memory.
     shareCount(at) {
       countAt = at;
-      HEAP32[at >> 2] = events.length;
+      publishCount();
     },
     push(kind, fields, timeStamp) {
       events.push([kind].concat(fields, [timeStamp]));
-      if (countAt !== 0) HEAP32[countAt >> 2] = events.length;
+      publishCount();
       if (save !== 0 && !inputWakeQueued) {
         inputWakeQueued = true;
         queueMicrotask(inputWake);
@@ -133,7 +136,7 @@ var nbPage = (function () {
     },
     takeEvent(fields, timeMs) {
       const e = events.shift();
-      if (countAt !== 0) HEAP32[countAt >> 2] = events.length;
+      publishCount();
       if (e === undefined) return false;
       for (let i = 0; i < 8; ++i) HEAP32[(fields >> 2) + i] = e[i] | 0;
       HEAPF64[timeMs >> 3] = e[8];
