@@ -181,6 +181,18 @@ def pages(lines):
     return {line >> (PAGE - LINE) for line in lines}
 
 
+def print_pages(symbols, pages_in_order, touchers, passes):
+    """Each page that at least a tenth of the passes touch, in the order given: the share of
+    passes, its mapping and address, and the three functions that touch it most."""
+    for page, n in pages_in_order:
+        if 100 * n < 10 * passes:
+            continue
+        most = ", ".join(name.split(": ", 1)[-1].split("(")[0]
+                         for name, _k in touchers[page].most_common(3))
+        print(f"  {100 * n / passes:5.0f} %  {symbols.mapping(page << PAGE):12} "
+              f"{page << PAGE:#14x}  {most[:90]}")
+
+
 def report(passes, symbols, insn_passes, insn_first):
     sizes = [len(c) + len(d) for c, d in passes]
     order = sorted(range(len(passes)), key=lambda i: sizes[i])
@@ -249,13 +261,8 @@ def report(passes, symbols, insn_passes, insn_first):
             code_touchers[line >> (PAGE - LINE)][symbols.function(line << LINE)] += 1
     print()
     print("code pages, the share of passes that touch each, and the functions that run there most:")
-    for page, n in sorted(code_pages.items(), key=lambda kv: kv[0]):
-        if 100 * n < 10 * len(passes):
-            continue
-        most = ", ".join(name.split(": ", 1)[-1].split("(")[0]
-                         for name, _k in code_touchers[page].most_common(3))
-        print(f"  {100 * n / len(passes):5.0f} %  {symbols.mapping(page << PAGE):12} "
-              f"{page << PAGE:#14x}  {most[:90]}")
+    print_pages(symbols, sorted(code_pages.items(), key=lambda kv: kv[0]), code_touchers,
+                len(passes))
     data_by_function = Counter()
     for _c, d in passes:
         for insn in d.values():
@@ -273,13 +280,8 @@ def report(passes, symbols, insn_passes, insn_first):
             touchers[line >> (PAGE - LINE)][symbols.function(insn)] += 1
     print()
     print("data pages, the share of passes that touch each, and the functions that touch it most:")
-    for page, n in sorted(data_pages.items(), key=lambda kv: (-kv[1], kv[0])):
-        if 100 * n < 10 * len(passes):
-            continue
-        most = ", ".join(name.split(": ", 1)[-1].split("(")[0]
-                         for name, _k in touchers[page].most_common(3))
-        print(f"  {100 * n / len(passes):5.0f} %  {symbols.mapping(page << PAGE):12} "
-              f"{page << PAGE:#14x}  {most[:90]}")
+    print_pages(symbols, sorted(data_pages.items(), key=lambda kv: (-kv[1], kv[0])), touchers,
+                len(passes))
 
 
 if __name__ == "__main__":
