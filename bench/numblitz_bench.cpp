@@ -56,20 +56,17 @@ void pump_until(PtyTerminal& t, std::uint64_t at_us) {
     t.wait_for([&] { return now_us() >= at_us; }, std::chrono::hours(1));
 }
 
-struct Settings {
+struct Settings : Amounts {
+    Settings()
+        : Amounts{.clicks = 400, .start_runs = 20, .idle_s = 8.0, .idle_windows = 5, .seed = 0} {}
     std::string numblitz = NUMBLITZ_BINARY;
     // The same game with the benchmarks' observer of the session: the timing trace and knobs.
     std::string observed = NUMBLITZ_OBSERVED_BINARY;
     std::string reference = NUMBLITZ_CURSES_REFERENCE;
     std::string floor = NUMBLITZ_WAKE_FLOOR;
     std::string valgrind = "/usr/bin/valgrind";
-    int clicks = 400;            // clicks per click session
-    int hits = 3;                // of which this many on the target
-    int start_runs = 20;         // start-up runs of each program
+    int hits = 3;                // of the clicks, this many on the target
     int sound_start_pairs = 90;  // starts with sound on and no device, each beside one without
-    double idle_s = 8.0;         // length of each CPU and output measurement
-    int idle_windows = 5;        // measurements of a waiting turn beside the floor
-    std::uint64_t seed = 0;
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
     std::vector<int> figures;  // the figures to measure (--figures=2,3); none: every one
     bool wants(int figure) const {
@@ -905,43 +902,15 @@ int run(const Settings& s) {
 
 int main(int argc, char** argv) {
     nb::bench::Settings s;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const auto value = [&](const char* name) { return nb::bench::option_value(a, name); };
-        if (auto v = value("--numblitz")) {
-            s.numblitz = *v;
-        } else if (auto v9 = value("--observed")) {
-            s.observed = *v9;
-        } else if (auto v2 = value("--valgrind")) {
-            s.valgrind = *v2;
-        } else if (auto v3 = value("--clicks")) {
-            s.clicks = std::stoi(*v3);
-        } else if (auto v4 = value("--hits")) {
-            s.hits = std::stoi(*v4);
-        } else if (auto v5 = value("--start-runs")) {
-            s.start_runs = std::stoi(*v5);
-        } else if (auto v6 = value("--idle-seconds")) {
-            s.idle_s = std::stod(*v6);
-        } else if (auto v10 = value("--idle-windows")) {
-            s.idle_windows = std::stoi(*v10);
-        } else if (auto v8 = value("--sound-start-pairs")) {
-            s.sound_start_pairs = std::stoi(*v8);
-        } else if (auto v7 = value("--seed")) {
-            s.seed = std::stoull(*v7);
-        } else if (auto v11 = value("--figures")) {
-            std::istringstream list(*v11);
-            for (std::string n; std::getline(list, n, ',');) s.figures.push_back(std::stoi(n));
-        } else if (a == "--sound") {
-            s.game_args.clear();
-        } else {
-            std::fprintf(stderr,
-                         "usage: numblitz_bench [--numblitz=PATH] [--observed=PATH] "
-                         "[--valgrind=PATH] "
-                         "[--clicks=N] [--hits=N] [--start-runs=N] [--sound-start-pairs=N] "
-                         "[--idle-seconds=S] [--idle-windows=N] "
-                         "[--seed=N] [--sound] [--figures=N,...]\n");
-            return 2;
-        }
-    }
+    nb::bench::Options options("numblitz_bench");
+    options.add("--numblitz", s.numblitz);
+    options.add("--observed", s.observed);
+    options.add("--valgrind", s.valgrind);
+    options.add(s);
+    options.add("--hits", s.hits);
+    options.add("--sound-start-pairs", s.sound_start_pairs);
+    options.add("--figures", s.figures);
+    options.flag("--sound", [&] { s.game_args.clear(); });
+    if (!options.parse(argc, argv)) return 2;
     return nb::bench::run(s);
 }
