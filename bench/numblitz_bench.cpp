@@ -58,7 +58,7 @@ void pump_until(PtyTerminal& t, std::uint64_t at_us) {
 
 struct Settings : Amounts {
     Settings()
-        : Amounts{.clicks = 400, .start_runs = 20, .idle_s = 8.0, .idle_windows = 5, .seed = 0} {}
+        : Amounts{.clicks = 1000, .start_runs = 20, .idle_s = 8.0, .idle_windows = 5, .seed = 0} {}
     std::string numblitz = NUMBLITZ_BINARY;
     // The same game with the benchmarks' observer of the session: the timing trace and knobs.
     std::string observed = NUMBLITZ_OBSERVED_BINARY;
@@ -67,6 +67,7 @@ struct Settings : Amounts {
     std::string valgrind = "/usr/bin/valgrind";
     int hits = 3;                // of the clicks, this many on the target
     int sound_start_pairs = 90;  // starts with sound on and no device, each beside one without
+    std::string click_samples;   // a file for each click's error and the floor's beside it
     std::vector<std::string> game_args = {"--no-sound"};  // --sound: as a player starts it
     std::vector<int> figures;  // the figures to measure (--figures=2,3); none: every one
     bool wants(int figure) const {
@@ -285,7 +286,8 @@ ClickResult run_clicks(const Settings& s, const std::string& dir, std::mt19937_6
         r.lost = s.clicks;
         return r;
     }
-    std::uniform_int_distribution<std::uint64_t> gap_us(20'000, 120'000);
+    // Two whole rounds of the program's 20 ms rhythm: every moment of it equally likely.
+    std::uniform_int_distribution<std::uint64_t> gap_us(20'000, 60'000);
     std::uniform_int_distribution<int> other(1, 15);
     const int hit_every = s.hits > 0 ? std::max(1, s.clicks / s.hits) : s.clicks + 1;
     int turn_start_cs = -1;
@@ -729,6 +731,33 @@ std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::strin
 // also reads the clock, formats and draws the time box and composes its change.
 constexpr double CPU_FLOOR_RATIO = 1.3;
 
+// How far a click's p99 may lie beyond the floor's, measured beside it click for click: 1.2 x,
+// or more where the machine's own spread gives a program as good as its floor more in one run
+// of a thousand (BENCHMARKS.md says how it was chosen).
+constexpr double CLICK_P99_FLOOR_RATIO = 1.2;
+constexpr double CLICK_P99_BY_CHANCE = 99.9;  // the percentile of the swapped ratios
+
+// The p99 ratio of a program as good as its floor: for click i the game's and the floor's errors
+// are then as likely either way round, so each draw swaps each pair or not, at random, and takes
+// the ratio of the p99s; the q-th percentile of `draws` such ratios.
+double swapped_p99_ratio(const std::vector<double>& game, const std::vector<double>& floor,
+                         double q, int draws) {
+    if (game.size() != floor.size() || game.empty()) return NAN;
+    std::mt19937_64 rng(1);
+    std::vector<double> ratios;
+    std::vector<double> a(game.size());
+    std::vector<double> b(game.size());
+    for (int d = 0; d < draws; ++d) {
+        for (std::size_t i = 0; i < game.size(); ++i) {
+            const bool swap = (rng() & 1) != 0;
+            a[i] = swap ? floor[i] : game[i];
+            b[i] = swap ? game[i] : floor[i];
+        }
+        ratios.push_back(percentile(a, 99) / percentile(b, 99));
+    }
+    return percentile(ratios, q);
+}
+
 std::vector<double> absolute(const std::vector<double>& v) {
     std::vector<double> out;
     for (const double x : v) out.push_back(std::fabs(x));
@@ -757,15 +786,19 @@ Row click_row(const std::string& figure, const ClickResult& c) {
     measured += "); floor median " + fixed(floor_median, 3) + " ms, p99 " + fixed(floor_p99, 3) +
                 " ms (n = " + std::to_string(c.floor_ms.size());
     if (c.floor_lost > 0) measured += ", " + std::to_string(c.floor_lost) + " lost";
+    const double by_chance = swapped_p99_ratio(a, f, CLICK_P99_BY_CHANCE, 10'000);
+    const double allowed = std::max(CLICK_P99_FLOOR_RATIO, by_chance);
     measured += "): p99 " + fixed(p99 / floor_p99, 2) + " x the floor's, median " +
                 fixed(median - floor_median, 3) + " ms beyond it";
     const bool absolute_met = median <= 0.2 && p99 <= 1.0;
-    return {
-        figure, measured,
-        "p99 <= 1.2 x the floor's, median <= the floor's + 0.1 ms; absolute: median <= 0.2 "
-        "ms, p99 <= 1 ms (" +
-            std::string(absolute_met ? "met" : "missed") + "; the PC: +-50 ms, 18.2 Hz tick)",
-        c.lost == 0 && c.floor_lost == 0 && p99 <= 1.2 * floor_p99 && median <= floor_median + 0.1};
+    return {figure, measured,
+            "p99 <= " + fixed(allowed, 2) + " x the floor's (" + fixed(CLICK_P99_FLOOR_RATIO, 1) +
+                ", or what one program as good as the floor reaches in 1 of 1000 of these runs: " +
+                fixed(by_chance, 2) +
+                "), median <= the floor's + 0.1 ms; absolute: median <= 0.2 ms, p99 <= 1 ms (" +
+                std::string(absolute_met ? "met" : "missed") + "; the PC: +-50 ms, 18.2 Hz tick)",
+            c.lost == 0 && c.floor_lost == 0 && p99 <= allowed * floor_p99 &&
+                median <= floor_median + 0.1};
 }
 
 void add_click_rows(const Settings& s, const std::string& dir, std::mt19937_64& rng,
@@ -774,6 +807,15 @@ void add_click_rows(const Settings& s, const std::string& dir, std::mt19937_64& 
     const ClickResult idle = run_clicks(s, dir, rng, false);
     std::fprintf(stderr, "clicks, another core busy ...\n");
     const ClickResult busy = run_clicks(s, dir, rng, true);
+    if (!s.click_samples.empty()) {
+        // One line a click: the session, the game's error and the floor's after it, in ms.
+        std::ofstream out(s.click_samples, std::ios::app);
+        for (const auto& [name, c] : {std::pair{"idle", &idle}, std::pair{"busy", &busy}}) {
+            for (std::size_t i = 0; i < c->error_ms.size() && i < c->floor_ms.size(); ++i) {
+                out << name << ' ' << c->error_ms[i] << ' ' << c->floor_ms[i] << '\n';
+            }
+        }
+    }
     rows.push_back(click_row("1. click timestamp error", idle));
     rows.push_back(click_row("1. same, another core busy", busy));
     const int hits = idle.hits + busy.hits;
@@ -910,6 +952,7 @@ int main(int argc, char** argv) {
     options.add("--hits", s.hits);
     options.add("--sound-start-pairs", s.sound_start_pairs);
     options.add("--figures", s.figures);
+    options.add("--click-samples", s.click_samples);
     options.flag("--sound", [&] { s.game_args.clear(); });
     if (!options.parse(argc, argv)) return 2;
     return nb::bench::run(s);
