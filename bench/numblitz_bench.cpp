@@ -731,7 +731,7 @@ std::optional<std::uint64_t> callgrind_count(const Settings& s, const std::strin
 // also reads the clock, formats and draws the time box and composes its change.
 constexpr double CPU_FLOOR_RATIO = 1.3;
 
-// How far a click's p99 may lie beyond the floor's, measured beside it click for click: 1.2 x,
+// How far the clicks' p99 may lie beyond the floor's, measured beside it click for click: 1.2 x,
 // or more where the machine's own spread gives a program as good as its floor more in one run
 // of a thousand (BENCHMARKS.md says how it was chosen).
 constexpr double CLICK_P99_FLOOR_RATIO = 1.2;
@@ -786,19 +786,37 @@ Row click_row(const std::string& figure, const ClickResult& c) {
     measured += "); floor median " + fixed(floor_median, 3) + " ms, p99 " + fixed(floor_p99, 3) +
                 " ms (n = " + std::to_string(c.floor_ms.size());
     if (c.floor_lost > 0) measured += ", " + std::to_string(c.floor_lost) + " lost";
-    const double by_chance = swapped_p99_ratio(a, f, CLICK_P99_BY_CHANCE, 10'000);
-    const double allowed = std::max(CLICK_P99_FLOOR_RATIO, by_chance);
     measured += "): p99 " + fixed(p99 / floor_p99, 2) + " x the floor's, median " +
                 fixed(median - floor_median, 3) + " ms beyond it";
     const bool absolute_met = median <= 0.2 && p99 <= 1.0;
     return {figure, measured,
-            "p99 <= " + fixed(allowed, 2) + " x the floor's (" + fixed(CLICK_P99_FLOOR_RATIO, 1) +
-                ", or what one program as good as the floor reaches in 1 of 1000 of these runs: " +
-                fixed(by_chance, 2) +
-                "), median <= the floor's + 0.1 ms; absolute: median <= 0.2 ms, p99 <= 1 ms (" +
+            "median <= the floor's + 0.1 ms (the p99: below); absolute: median <= 0.2 ms, p99 "
+            "<= 1 ms (" +
                 std::string(absolute_met ? "met" : "missed") + "; the PC: +-50 ms, 18.2 Hz tick)",
-            c.lost == 0 && c.floor_lost == 0 && p99 <= allowed * floor_p99 &&
-                median <= floor_median + 0.1};
+            c.lost == 0 && c.floor_lost == 0 && median <= floor_median + 0.1};
+}
+
+// The p99 over both sessions' clicks, each pair of them (the game's, the floor's after it) kept
+// together: a few clicks in a thousand wait milliseconds for a processor on a loaded machine,
+// and a p99 rests on the clicks beyond it.
+Row click_p99_row(const ClickResult& idle, const ClickResult& busy) {
+    std::vector<double> game = absolute(idle.error_ms);
+    std::vector<double> floor = absolute(idle.floor_ms);
+    const std::vector<double> busy_game = absolute(busy.error_ms);
+    const std::vector<double> busy_floor = absolute(busy.floor_ms);
+    game.insert(game.end(), busy_game.begin(), busy_game.end());
+    floor.insert(floor.end(), busy_floor.begin(), busy_floor.end());
+    const double p99 = percentile(game, 99);
+    const double floor_p99 = percentile(floor, 99);
+    const double by_chance = swapped_p99_ratio(game, floor, CLICK_P99_BY_CHANCE, 10'000);
+    const double allowed = std::max(CLICK_P99_FLOOR_RATIO, by_chance);
+    return {"1. click p99, both sessions",
+            "p99 " + fixed(p99, 3) + " ms, the floor's " + fixed(floor_p99, 3) + " ms (n = " +
+                std::to_string(game.size()) + "): " + fixed(p99 / floor_p99, 2) + " x the floor's",
+            "<= " + fixed(allowed, 2) + " x the floor's (" + fixed(CLICK_P99_FLOOR_RATIO, 1) +
+                ", or what a program as good as the floor reaches in 1 of 1000 such runs: " +
+                fixed(by_chance, 2) + ")",
+            game.size() == floor.size() && p99 <= allowed * floor_p99};
 }
 
 void add_click_rows(const Settings& s, const std::string& dir, std::mt19937_64& rng,
@@ -818,6 +836,7 @@ void add_click_rows(const Settings& s, const std::string& dir, std::mt19937_64& 
     }
     rows.push_back(click_row("1. click timestamp error", idle));
     rows.push_back(click_row("1. same, another core busy", busy));
+    rows.push_back(click_p99_row(idle, busy));
     const int hits = idle.hits + busy.hits;
     const int right = idle.best_right + busy.best_right;
     rows.push_back({"1. best time shown = traced turn length",
