@@ -735,28 +735,35 @@ constexpr double CPU_FLOOR_RATIO = 1.3;
 // or more where the machine's own spread gives a program as good as its floor more in one run
 // of a thousand (BENCHMARKS.md says how it was chosen).
 constexpr double CLICK_P99_FLOOR_RATIO = 1.2;
-constexpr double CLICK_P99_BY_CHANCE = 99.9;  // the percentile of the swapped ratios
 
-// The p99 ratio of a program as good as its floor: for click i the game's and the floor's errors
-// are then as likely either way round, so each draw swaps each pair or not, at random, and takes
-// the ratio of the p99s; the q-th percentile of `draws` such ratios.
-double swapped_p99_ratio(const std::vector<double>& game, const std::vector<double>& floor,
-                         double q, int draws) {
-    if (game.size() != floor.size() || game.empty()) return NAN;
+// What a figure of pairs reaches by chance when the two of each pair are alike (a program as
+// good as its floor, sound on costing nothing): each pair is then as likely either way round,
+// so each draw swaps each pair or not, at random, and takes `figure` of the two sides; the q-th
+// percentile of `draws` such figures.
+double by_chance(
+    const std::vector<double>& first, const std::vector<double>& second,
+    const std::function<double(const std::vector<double>&, const std::vector<double>&)>& figure,
+    double q, int draws) {
+    if (first.size() != second.size() || first.empty()) return NAN;
     std::mt19937_64 rng(1);
-    std::vector<double> ratios;
-    std::vector<double> a(game.size());
-    std::vector<double> b(game.size());
+    std::vector<double> figures;
+    std::vector<double> a(first.size());
+    std::vector<double> b(first.size());
     for (int d = 0; d < draws; ++d) {
-        for (std::size_t i = 0; i < game.size(); ++i) {
+        for (std::size_t i = 0; i < first.size(); ++i) {
             const bool swap = (rng() & 1) != 0;
-            a[i] = swap ? floor[i] : game[i];
-            b[i] = swap ? game[i] : floor[i];
+            a[i] = swap ? second[i] : first[i];
+            b[i] = swap ? first[i] : second[i];
         }
-        ratios.push_back(percentile(a, 99) / percentile(b, 99));
+        figures.push_back(figure(a, b));
     }
-    return percentile(ratios, q);
+    return percentile(figures, q);
 }
+
+// A run's figures judged against what chance gives them: the percentile of the drawn figures
+// that one run in a thousand reaches.
+constexpr double BY_CHANCE_PERCENTILE = 99.9;
+constexpr int BY_CHANCE_DRAWS = 10'000;
 
 std::vector<double> absolute(const std::vector<double>& v) {
     std::vector<double> out;
@@ -808,14 +815,19 @@ Row click_p99_row(const ClickResult& idle, const ClickResult& busy) {
     floor.insert(floor.end(), busy_floor.begin(), busy_floor.end());
     const double p99 = percentile(game, 99);
     const double floor_p99 = percentile(floor, 99);
-    const double by_chance = swapped_p99_ratio(game, floor, CLICK_P99_BY_CHANCE, 10'000);
-    const double allowed = std::max(CLICK_P99_FLOOR_RATIO, by_chance);
+    const double chance = by_chance(
+        game, floor,
+        [](const std::vector<double>& a, const std::vector<double>& b) {
+            return percentile(a, 99) / percentile(b, 99);
+        },
+        BY_CHANCE_PERCENTILE, BY_CHANCE_DRAWS);
+    const double allowed = std::max(CLICK_P99_FLOOR_RATIO, chance);
     return {"1. click p99, both sessions",
             "p99 " + fixed(p99, 3) + " ms, the floor's " + fixed(floor_p99, 3) + " ms (n = " +
                 std::to_string(game.size()) + "): " + fixed(p99 / floor_p99, 2) + " x the floor's",
             "<= " + fixed(allowed, 2) + " x the floor's (" + fixed(CLICK_P99_FLOOR_RATIO, 1) +
                 ", or what a program as good as the floor reaches in 1 of 1000 such runs: " +
-                fixed(by_chance, 2) + ")",
+                fixed(chance, 2) + ")",
             game.size() == floor.size() && p99 <= allowed * floor_p99};
 }
 
@@ -901,6 +913,16 @@ void add_start_rows(const Settings& s, const std::string& dir, std::vector<Row>&
     };
     const double sound_median = percentile(sound.difference_ms, 50);
     const double sound_p90 = percentile(sound.difference_ms, 90);
+    // Two starts of one program started together differ by up to 2 ms now and then; where the
+    // machine spreads them wider, the p90 that sound on costing nothing reaches by chance: each
+    // difference as likely either sign.
+    std::vector<double> negated;
+    for (const double d : sound.difference_ms) negated.push_back(-d);
+    const double p90_chance = by_chance(
+        sound.difference_ms, negated,
+        [](const std::vector<double>& a, const std::vector<double>&) { return percentile(a, 90); },
+        BY_CHANCE_PERCENTILE, BY_CHANCE_DRAWS);
+    const double p90_allowed = std::max(2.0, p90_chance);
     rows.push_back(
         {"4. start-up with sound on and no sound device, " + std::to_string(s.sound_start_pairs) +
              " starts, each started together with one with --no-sound",
@@ -913,9 +935,10 @@ void add_start_rows(const Settings& s, const std::string& dir, std::vector<Row>&
              fixed(percentile(sound.quiet_ms, 50), 2) + " ms (p90 " +
              fixed(percentile(sound.quiet_ms, 90), 2) + "); the terminal as without sound in " +
              std::to_string(sound.clean) + " of " + std::to_string(sound.pairs) + sound.note,
-         "difference: median <= 1 ms, p90 <= 2 ms; nothing on the terminal beyond the game's "
-         "own output",
-         sound_median <= 1.0 && sound_p90 <= 2.0 && sound.clean == sound.pairs &&
+         "difference: median <= 1 ms, p90 <= " + fixed(p90_allowed, 2) +
+             " ms (2, or what sound on costing nothing reaches in 1 of 1000 such runs: " +
+             fixed(p90_chance, 2) + "); nothing on the terminal beyond the game's own output",
+         sound_median <= 1.0 && sound_p90 <= p90_allowed && sound.clean == sound.pairs &&
              static_cast<int>(sound.difference_ms.size()) == s.sound_start_pairs});
 
     std::fprintf(stderr, "callgrind ...\n");
