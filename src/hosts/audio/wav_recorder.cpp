@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "session/output_files.hpp"
 #include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
 
@@ -36,35 +37,14 @@ void put_tag(std::uint8_t*& at, const char (&tag)[5]) {
     at += 4;
 }
 
-std::string unfit_kind(const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return {};
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode)) {
-        struct stat null {};
-        if (::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev)
-            return {};
-    }
-    return "a device";
-}
-
 }  // namespace
-
-std::string WavRecorder::unfit_for_recording(const std::string& path) {
-    struct stat st {};
-    // A name not taken yet becomes a regular file; one that cannot be looked at is reported
-    // when it is opened.
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return unfit_kind(st);
-}
 
 std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::string& error) {
     const auto unfit = [&](const std::string& kind) {
         error = "cannot write " + printable(path) + ": " + kind + ", not a regular file";
         return nullptr;
     };
-    if (const std::string kind = unfit_for_recording(path); !kind.empty()) return unfit(kind);
+    if (const std::string kind = unfit_output_kind(path); !kind.empty()) return unfit(kind);
     // Not blocking: what the name stands for may have changed since it was looked at (a FIFO
     // would wait here for a reader). What was opened is looked at again.
     const int fd =
@@ -79,7 +59,7 @@ std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::str
         ::close(fd);
         return nullptr;
     }
-    if (const std::string kind = unfit_kind(st); !kind.empty()) {
+    if (const std::string kind = unfit_output_kind_of(fd); !kind.empty()) {
         ::close(fd);
         return unfit(kind);
     }

@@ -18,15 +18,10 @@ class WavRecorder final : public SpeakerOutput {
     static constexpr std::uint32_t SAMPLE_RATE = 48000;
 
     // Creates the file (replacing one that exists); nullptr with the reason in `error` when it
-    // cannot be written, or is no place for a recording (see unfit_for_recording). Never waits
+    // cannot be written, or is no place for a recording (see session/output_files.hpp). Never waits
     // for a reader, as a FIFO would have it.
     static std::unique_ptr<WavRecorder> open(const std::string& path, std::string& error);
 
-    // What `path` names when it is no place for a recording ("a FIFO", "a directory", "a
-    // device", "a socket"); empty for a regular file, a name not taken yet and /dev/null. The
-    // header is written again at the end, over the file's start: only a regular file takes it
-    // (and /dev/null, which takes everything). Looks at the path only; opens nothing.
-    static std::string unfit_for_recording(const std::string& path);
     ~WavRecorder() override;
     WavRecorder(const WavRecorder&) = delete;
     WavRecorder& operator=(const WavRecorder&) = delete;
