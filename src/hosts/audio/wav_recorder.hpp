@@ -1,5 +1,8 @@
 // A recording of the speaker: mono, 16-bit, 48000 Hz, rendered from the speaker's timeline, so
-// the same run gives the same file on any machine, with or without a sound device.
+// the same run gives the same file on any machine, with or without a sound device. Its header
+// is true to what the file holds whenever the writing stops: written again at the end, at a
+// write that fails, each second as the recording grows, and in the handler of a signal after
+// which the process cannot go on (stop_signals::mend_files_with).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,8 @@ class WavRecorder final : public SpeakerOutput {
     void render_to(std::uint64_t position);
     void write(const void* data, std::size_t bytes);
     void flush();
+    void failed(int error_number);
+    // Writes the sizes of the data written so far (all of it flushed) into the header.
     void write_header();
     void close();
 
@@ -52,6 +57,9 @@ class WavRecorder final : public SpeakerOutput {
     bool finished_ = false;
     std::uint64_t start_us_ = 0;
     std::uint64_t data_bytes_ = 0;
+    // What the header last said; it is written again each second of the recording.
+    std::uint64_t header_data_bytes_ = 0;
+    static constexpr std::uint64_t HEADER_EVERY_BYTES = 2 * SAMPLE_RATE;
 };
 
 }  // namespace nb::host
