@@ -2,6 +2,7 @@
 // a hang-up does, with the recording completed; a display that cannot be reached is the
 // program's one line, whatever the display's libraries would have said.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +74,55 @@ TEST_F(WindowGame, ClosingTheWindowEndsTheGameAsEscapeDoes) {
         program.reset();
         std::remove(recording.c_str());
     }
+}
+
+// Another program destroys the window (`xdotool windowclose`): the next request on it is an X
+// protocol error, answered as the display's loss is: the program's one line instead of Xlib's
+// report, the session finished, the recording complete.
+TEST_F(WindowGame, AWindowDestroyedFromOutsideEndsTheGame) {
+    for (const bool at_the_question : {false, true}) {
+        SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
+        use_display(1280, 1024, false);
+        const std::string recording = temp_path("destroyed-window.wav");
+        std::remove(recording.c_str());
+        start({"--window", "--no-sound", "--record-sound=" + recording});
+        if (HasFatalFailure()) return;
+        if (at_the_question) play_to_the_question();
+        if (HasFatalFailure()) return;
+        display().run({"xdotool", "windowclose", window});
+
+        EXPECT_EQ(program->wait_exit(), 129) << program->err();
+        const std::string err = program->err();
+        EXPECT_EQ(err.rfind("numblitz: the display reported an error, Bad", 0), 0U) << err;
+        EXPECT_NE(err.find(" (DISPLAY=" + display().name() + ")\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        std::string error;
+        const Recording r = read_wav(recording, error);
+        EXPECT_EQ(error, "") << "the recording is complete";
+        EXPECT_EQ(find_bursts(r.samples, r.sample_rate).empty(), !at_the_question);
+        program.reset();
+        std::remove(recording.c_str());
+    }
+}
+
+// A crash in the window: the signal ends the process, and the recording's header is made true
+// to what landed first.
+TEST_F(WindowGame, ACrashLeavesTheRecordingWithATrueHeader) {
+    const std::string recording = temp_path("crashed-window.wav");
+    std::remove(recording.c_str());
+    start({"--window", "--no-sound", "--record-sound=" + recording});
+    if (HasFatalFailure()) return;
+    play_to_the_question();
+    if (HasFatalFailure()) return;
+    program->signal(SIGABRT);
+    EXPECT_EQ(program->wait_exit(), 128 + SIGABRT) << program->err();
+    EXPECT_TRUE(program->killed());
+    std::string error;
+    const Recording r = read_wav(recording, error);
+    EXPECT_EQ(error, "") << "the header is true";
+    EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune landed";
+    program.reset();
+    std::remove(recording.c_str());
 }
 
 // Where the picture stands in a capture: the rows and columns with long stretches of the
