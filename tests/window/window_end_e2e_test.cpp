@@ -45,23 +45,20 @@ TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
     std::remove(recording.c_str());
 }
 
-// The player's close (the window manager's close button, Alt+F4 under openbox): the game ends
-// as Escape ends it, with the farewell where the game was started from, exit code 0 and the
+// The player's close (the window manager's close button, Alt+F4: WM_DELETE_WINDOW): the game
+// ends as Escape ends it, with the farewell where the game was started from, exit code 0 and the
 // recording complete, whether at the question or during a turn.
 TEST_F(WindowGame, ClosingTheWindowEndsTheGameAsEscapeDoes) {
     for (const bool at_the_question : {true, false}) {
         SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
-        use_display(1280, 1024, true);
+        use_display(1280, 1024, false);
         const std::string recording = temp_path("closed-window.wav");
         std::remove(recording.c_str());
         start({"--window", "--no-sound", "--record-sound=" + recording});
         if (HasFatalFailure()) return;
         if (at_the_question) play_to_the_question();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(display()
-                        .run({"xdotool", "windowactivate", "--sync", window, "key",
-                              "--clearmodifiers", "alt+F4"})
-                        .ok);
+        ASSERT_TRUE(display().close_window(window));
 
         EXPECT_EQ(program->wait_exit(), 0) << program->err();
         EXPECT_EQ(program->err(), "");
