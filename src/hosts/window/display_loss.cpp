@@ -20,6 +20,7 @@ constexpr int HANG_UP_EXIT = 128 + SIGHUP;
 DisplayLost lost_end = nullptr;
 void* lost_context = nullptr;
 bool watching = false;
+bool closing = false;
 XIOErrorHandler handler_before = nullptr;
 XErrorHandler error_handler_before = nullptr;
 decltype(&::XSetIOErrorHandler) set_io_error_handler = nullptr;
@@ -34,8 +35,11 @@ decltype(&::XSetErrorHandler) set_error_handler = nullptr;
 
 // Called as the reply or event that reports the error is read, with the display's lock given
 // up. Xlib's state is sound, but SDL's video would go on with a window that may not be there:
-// the end is the same as the connection's.
-[[noreturn]] int end_on_protocol_error(Display*, XErrorEvent* error) {
+// the end is the same as the connection's. Xlib's own handler would print its report (where
+// standard error may be silenced while the sound library runs) and exit with 1, during the
+// window's own close too: there the error is let pass.
+int end_on_protocol_error(Display*, XErrorEvent* error) {
+    if (closing) return 0;
     if (lost_end != nullptr)
         lost_end(lost_context, error->error_code != 0 ? error->error_code : -1);
     _exit(HANG_UP_EXIT);
@@ -74,12 +78,17 @@ void watch_x_display(DisplayLost lost, void* context, bool load) {
     watching = true;
 }
 
+void window_closing() {
+    closing = watching;
+}
+
 void stop_watching_x_display() {
     if (watching) {
         set_io_error_handler(handler_before);
         set_error_handler(error_handler_before);
     }
     watching = false;
+    closing = false;
     lost_end = nullptr;
     lost_context = nullptr;
 }

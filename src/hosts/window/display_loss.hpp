@@ -37,6 +37,10 @@ using DisplayLost = void (*)(void* context, int x_error);
 void watch_x_display(DisplayLost lost, void* context, bool load);
 // Xlib's handlers as they were before; after SDL's video has stopped (its last X call is done).
 void stop_watching_x_display();
+// The window is being closed: from here to stop_watching_x_display() a protocol error is one
+// of the teardown's own (a request SDL makes on the window it has just destroyed, found when its
+// video stops) and is let pass; a lost connection still ends the process.
+void window_closing();
 
 // Whether the Wayland connection of `window` has failed; false on any other window system.
 bool wayland_connection_failed(const SdlLibrary& sdl, SDL_Window* window);

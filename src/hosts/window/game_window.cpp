@@ -201,6 +201,7 @@ void GameWindow::fit_frame() {
 
 void GameWindow::close() {
     if (!is_open()) return;
+    window_closing();
     if (!system_pointer_shown_) sdl_.ShowCursor(SDL_ENABLE);
     system_pointer_shown_ = true;
     sdl_.StopTextInput();
