@@ -10,32 +10,27 @@ namespace nb::host {
 
 namespace {
 
-// The options that take a value, as getopt_long takes them: "--name=VALUE" or "--name VALUE".
+// The options that take a value, as getopt_long takes them ("--name=VALUE" or "--name VALUE"),
+// and those that take none.
 enum class Valued : std::uint8_t { record_sound, times, free_memory };
-struct ValuedOption {
-    std::string_view name;
-    Valued which;
-};
-constexpr ValuedOption VALUED[] = {
-    {"--record-sound", Valued::record_sound},
-    {"--times", Valued::times},
-    {"--free-memory", Valued::free_memory},
-};
-
-// The options that take none.
 enum class Flag : std::uint8_t { help, version, utf8, sound, no_sound, window, full_screen };
-struct FlagOption {
+struct Option {
     std::string_view name;
-    Flag which;
+    bool takes_value;
+    Valued valued;  // when it takes one
+    Flag flag;      // when not
 };
-constexpr FlagOption FLAGS[] = {
-    {"--help", Flag::help},
-    {"--version", Flag::version},
-    {"--utf8", Flag::utf8},
-    {"--sound", Flag::sound},
-    {"--no-sound", Flag::no_sound},
-    {"--window", Flag::window},
-    {"--fullscreen", Flag::full_screen},
+constexpr Option OPTIONS[] = {
+    {"--record-sound", true, Valued::record_sound, {}},
+    {"--times", true, Valued::times, {}},
+    {"--free-memory", true, Valued::free_memory, {}},
+    {"--help", false, {}, Flag::help},
+    {"--version", false, {}, Flag::version},
+    {"--utf8", false, {}, Flag::utf8},
+    {"--sound", false, {}, Flag::sound},
+    {"--no-sound", false, {}, Flag::no_sound},
+    {"--window", false, {}, Flag::window},
+    {"--fullscreen", false, {}, Flag::full_screen},
 };
 
 void set_flag(HostOptions& o, Flag flag) {
@@ -112,28 +107,23 @@ HostOptions parse_host_options(const std::vector<std::string>& arguments) {
         const std::string& a = arguments[i];
         const std::string_view name = std::string_view(a).substr(0, a.find('='));
         const bool has_value = name.size() < a.size();
-        bool taken = false;
-        for (const FlagOption& f : FLAGS) {
-            if (name != f.name) continue;
-            taken = true;
-            if (has_value) {
-                o.error = std::string(f.name) + " takes no value";
-            } else {
-                set_flag(o, f.which);
-            }
+        const Option* option = nullptr;
+        for (const Option& candidate : OPTIONS) {
+            if (name == candidate.name) option = &candidate;
         }
-        for (const ValuedOption& v : VALUED) {
-            if (name != v.name) continue;
-            taken = true;
+        if (option == nullptr) {
+            o.program_arguments.push_back(a);
+        } else if (!option->takes_value) {
             if (has_value) {
-                set_value(o, v.which, a.substr(name.size() + 1));
-            } else if (i + 1 < arguments.size()) {
-                set_value(o, v.which, arguments[++i]);
+                o.error = std::string(option->name) + " takes no value";
             } else {
-                set_value(o, v.which, "");
+                set_flag(o, option->flag);
             }
+        } else if (has_value) {
+            set_value(o, option->valued, a.substr(name.size() + 1));
+        } else {
+            set_value(o, option->valued, i + 1 < arguments.size() ? arguments[++i] : "");
         }
-        if (!taken) o.program_arguments.push_back(a);
     }
     check_output(o, "--record-sound", o.record_sound);
     check_output(o, "--times", o.times);
