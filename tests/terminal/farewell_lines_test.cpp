@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "farewell.hpp"
 #include "hosts/script/script_host.hpp"
 #include "hosts/terminal/plain_lines.hpp"
 #include "hosts/terminal/terminfo.hpp"
+#include "support/farewell.hpp"
 #include "text/cp437.hpp"
 
 namespace nb::host {
