@@ -195,6 +195,7 @@ void TerminalHost::enter_full_screen() {
     if (pc().mouse().installed()) {
         mouse_reporting_ = true;
         mouse_reported_ = true;
+        tty::note_mouse_reporting();
         update_restore_sequence();
         write_out(std::string(MOUSE_ON));
     }

@@ -33,6 +33,8 @@ termios raw_modes{};
 // Between raw mode and the modes put back for good: only then does going on after a stop take
 // the terminal over again.
 volatile sig_atomic_t owning = 0;
+// Mouse reporting has been on: reports may be on their way when the terminal is handed back.
+volatile sig_atomic_t reports_may_come = 0;
 
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t resume_flag = 0;
@@ -178,6 +180,34 @@ bool reassert_raw_mode() {
     return owning != 0 && tcsetattr(tty_fd, TCSANOW, &raw_modes) == 0;
 }
 
+namespace {
+
+// The terminal's signal keys as the shell has them: one typed after the game stopped reading is
+// that signal, not text for the shell. The suspend key is not among them: the process is ending.
+void raise_signal_keys(const char* bytes, std::size_t size) {
+    if (!modes_saved || (saved_modes.c_lflag & ISIG) == 0) return;
+    for (const auto& [index, signal_number] :
+         {std::pair{VINTR, SIGINT}, std::pair{VQUIT, SIGQUIT}}) {
+        const cc_t key = saved_modes.c_cc[index];
+        if (key != _POSIX_VDISABLE && std::memchr(bytes, key, size) != nullptr)
+            raise(signal_number);
+    }
+}
+
+// Reads and drops what has arrived, without waiting. Its signal keys are raised.
+void discard_arrived(int fd) {
+    std::array<char, 4096> sink{};
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+        const ssize_t n = read(fd, sink.data(), sink.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        raise_signal_keys(sink.data(), static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
 bool discard_input_in_flight(int fd, bool status_asked) {
     // The terminal answers the request once it has read it: what it sent before, mouse reports
     // among them, has come by then, however slow the line. A terminal that never answers is
@@ -199,9 +229,20 @@ bool discard_input_in_flight(int fd, bool status_asked) {
         const ssize_t n = read(fd, sink.data(), sink.size());
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
+        raise_signal_keys(sink.data(), static_cast<std::size_t>(n));
         if (status_asked) answer.feed(sink.data(), static_cast<std::size_t>(n));
     }
-    // What has arrived and is not read yet goes too.
+    // From here on the signal keys make their signals again, as they will at the shell; what
+    // came before that, and is not read yet, goes too, its signal keys raised.
+    if (modes_saved && owning != 0) {
+        termios signal_keys = raw_modes;
+        signal_keys.c_lflag |= saved_modes.c_lflag & ISIG;
+        signal_keys.c_cc[VINTR] = saved_modes.c_cc[VINTR];
+        signal_keys.c_cc[VQUIT] = saved_modes.c_cc[VQUIT];
+        signal_keys.c_cc[VSUSP] = _POSIX_VDISABLE;
+        tcsetattr(fd, TCSANOW, &signal_keys);
+    }
+    discard_arrived(fd);
     tcflush(fd, TCIFLUSH);
     return answer.came();
 }
@@ -220,6 +261,10 @@ void set_restore_sequence(std::string_view bytes) {
     restore_index = next;
 }
 
+void note_mouse_reporting() {
+    reports_may_come = 1;
+}
+
 void hand_back() {
     const auto i = static_cast<std::size_t>(restore_index);
     if (out_fd_for_signals >= 0) {
@@ -229,9 +274,27 @@ void hand_back() {
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
 }
 
+void hand_back_for_good() {
+    const auto i = static_cast<std::size_t>(restore_index);
+    bool taken = false;
+    if (out_fd_for_signals >= 0) {
+        taken = write_to_terminal(out_fd_for_signals,
+                                  std::string_view(restore_buffers[i].data(), restore_lengths[i]),
+                                  true);
+    }
+    // As the end does: what the terminal sends up to the answer is dropped, while the modes are
+    // still raw (a line is needed before anything can be read otherwise).
+    if (owning != 0 && reports_may_come != 0) {
+        const bool asked = taken && out_fd_for_signals >= 0 &&
+                           write_to_terminal(out_fd_for_signals, STATUS_REQUEST, true);
+        discard_input_in_flight(tty_fd, asked);
+    }
+    if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
+}
+
 void install_signal_handlers(int out_fd) {
     out_fd_for_signals = out_fd;
-    stop_signals::install(hand_back);
+    stop_signals::install(hand_back_for_good);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGTSTP, on_suspend, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
