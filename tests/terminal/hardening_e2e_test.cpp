@@ -532,6 +532,37 @@ TEST(Suspend, HandsTheTerminalBackAndTakesItOverWithTheWholePictureAgain) {
     }
 }
 
+TEST(Suspend, WithoutAnAlternateScreenTheBoardGoesAndComesBack) {
+    // The board stands on the terminal's only screen: a suspend clears it, as the end does, so
+    // the shell's lines do not stand on it; fg draws it whole again.
+    const std::vector<std::map<std::string, std::string>> terminals = {
+        {{"TERM", "linux"}}, {{"TERM", "screen"}, {"STY", "1.pts-0.host"}}};
+    for (const auto& env : terminals) {
+        SCOPED_TRACE(env.at("TERM"));
+        Job g;
+        g.env = env;
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+        g.t.signal(SIGTSTP);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.t.program_stopped(); }, std::chrono::seconds(5)));
+        g.run_for(milliseconds(50));
+        EXPECT_FALSE(g.t.contains("Target:")) << g.t.screen_text();
+        EXPECT_FALSE(g.t.contains("y/n?")) << g.t.screen_text();
+        EXPECT_EQ(g.t.mouse_mode(), 0);
+        g.t.print("\r\n[1]+  Stopped  numblitz\r\n$ fg\r\n");
+        g.t.signal(SIGCONT);
+        EXPECT_TRUE(g.t.wait_for(
+            [&] { return g.asking() && g.t.row_text(3).find("Target:") != std::string::npos; },
+            std::chrono::seconds(5)))
+            << g.t.screen_text();
+        g.run_for(milliseconds(100));
+        EXPECT_FALSE(g.t.contains("Stopped")) << g.t.screen_text();
+        g.t.send("\r");
+        EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+    }
+}
+
 TEST(Suspend, EveryContinueTakesTheTerminalOverAgainFromAShellThatTookItBack) {
     // Under a shell with job control: whenever the game stops, the shell takes the terminal
     // back with its own modes (line editing, echo, the signal keys). A stop from outside

@@ -87,7 +87,12 @@ void TerminalHost::update_restore_sequence(bool entering_full_screen) {
     if (mouse_reporting_) bytes += MOUSE_OFF;
     bytes += caps_.sgr0;
     bytes += caps_.cursor_normal;
-    if (presenter_.active() || entering_full_screen) bytes += caps_.exit_alternate;
+    if (presenter_.active() || entering_full_screen) {
+        bytes += caps_.exit_alternate;
+        // Without an alternate screen the board stands on the terminal's only one: it goes, as
+        // at the end, so that a suspend or a crash leaves the shell a clear screen.
+        if (!caps_.alternate_screen) bytes += caps_.clear_screen;
+    }
     tty::set_restore_sequence(bytes);
 }
 
