@@ -395,9 +395,9 @@ TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
 }
 
 TEST(Signals, TheBreakKeyRightAfterTheStatusAnswerStillEndsWith255) {
-    // The farewell is shown and the terminal has answered the status request; from then on
-    // the process only ends. Ctrl-C typed with the answer, still read as a byte, is the break
-    // key; SIGINT sent over and over until the process is gone never takes its default action.
+    // The farewell is shown and the terminal answers the status requests; from then on the
+    // process only ends. Ctrl-C typed with an answer, still read as a byte, is the break key;
+    // SIGINT sent over and over until the process is gone never takes its default action.
     struct Case {
         const char* name;
         const char* typed;  // with the answer
@@ -412,11 +412,15 @@ TEST(Signals, TheBreakKeyRightAfterTheStatusAnswerStillEndsWith255) {
         ASSERT_TRUE(g.start()) << g.t.screen_text();
         ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
         g.t.send("\x1b");
-        ASSERT_TRUE(g.t.wait_for([&] { return g.t.status_answers() > 0; })) << g.t.screen_text();
+        ASSERT_TRUE(g.t.wait_for([&] {
+            return g.t.exited() || (g.farewell_shown() && g.t.status_answers() > 0);
+        })) << g.t.screen_text();
         if (c.keeps_signalling) {
+            // The terminal goes on answering meanwhile.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (kill(g.t.program_pid(), SIGINT) == 0 &&
                    std::chrono::steady_clock::now() < until) {
+                g.t.show_output(g.t.read_output());
                 usleep(20);
             }
         }

@@ -4,6 +4,7 @@
 // request to terminate.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace nb::host::tty {
@@ -26,6 +27,21 @@ inline constexpr std::string_view STATUS_REQUEST = "\x1b[5n";
 // the process is ending, and the key means at its end what it will mean at the shell. Whether
 // the answer came. Async-signal-safe.
 bool discard_input_in_flight(int fd, bool status_asked);
+// The terminal's signal keys as the shell has them (Ctrl-C, Ctrl-\), raised as their signals
+// when they are among `bytes`: once the game has stopped reading, such a key is that signal,
+// not text for the shell. The suspend key is not among them: the process is ending.
+// Async-signal-safe.
+void raise_signal_keys(const char* bytes, std::size_t size);
+// The request for the cursor's place (a cursor position report, ESC [ 6 n): the terminal answers
+// ESC [ row ; column R.
+inline constexpr std::string_view CURSOR_REQUEST = "\x1b[6n";
+struct CursorPlace {
+    bool answered = false;  // the status request behind it was answered
+    int column = 0;         // 1-based; 0 when the terminal did not say
+};
+// Asks the terminal where its cursor stands, with STATUS_REQUEST behind, and reads what it
+// sends until the status answer, for at most a second: what is no answer is added to `other`.
+CursorPlace ask_cursor_place(int in_fd, int out_fd, std::string& other);
 // The modes as found; what hand_back() and the signal handlers also do.
 void restore_modes();
 
