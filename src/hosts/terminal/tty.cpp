@@ -248,10 +248,6 @@ void discard_arrived(int fd) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Reads what the terminal sends until the answer to a status request has come (`wait`), for
 // at most a second (a terminal that never answers, or one that never stops sending), or only
 // what has arrived. The signal keys among it are raised when `signal_keys`.
@@ -329,28 +325,29 @@ void note_mouse_reporting() {
     reports_may_come = 1;
 }
 
-void hand_back() {
+namespace {
+
+// Whether the terminal took all of it.
+bool write_restore_sequence() {
     const auto i = static_cast<std::size_t>(restore_index);
-    if (out_fd_for_signals >= 0) {
-        write_to_terminal(out_fd_for_signals,
-                          std::string_view(restore_buffers[i].data(), restore_lengths[i]), true);
-    }
+    return out_fd_for_signals >= 0 &&
+           write_to_terminal(out_fd_for_signals,
+                             std::string_view(restore_buffers[i].data(), restore_lengths[i]), true);
+}
+
+}  // namespace
+
+void hand_back() {
+    write_restore_sequence();
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
 }
 
 void hand_back_for_good() {
-    const auto i = static_cast<std::size_t>(restore_index);
-    bool taken = false;
-    if (out_fd_for_signals >= 0) {
-        taken = write_to_terminal(out_fd_for_signals,
-                                  std::string_view(restore_buffers[i].data(), restore_lengths[i]),
-                                  true);
-    }
+    const bool taken = write_restore_sequence();
     // As the end does: what the terminal sends up to the answer is dropped, while the modes are
     // still raw (a line is needed before anything can be read otherwise).
     if (owning != 0 && reports_may_come != 0) {
-        const bool asked = taken && out_fd_for_signals >= 0 &&
-                           write_to_terminal(out_fd_for_signals, STATUS_REQUEST, true);
+        const bool asked = taken && write_to_terminal(out_fd_for_signals, STATUS_REQUEST, true);
         discard_input_in_flight(tty_fd, asked);
     }
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
