@@ -150,6 +150,7 @@ TEST_F(TimesGame, EachHitIsARowThatTheBestTimeBoxAgreesWith) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(lines[static_cast<std::size_t>(i + 1)]);
         const Row r = row_of(lines[static_cast<std::size_t>(i + 1)]);
+        EXPECT_EQ(iso_moment_fault(r.began), "");
         EXPECT_EQ(r.turn, i + 1);
         EXPECT_EQ(r.target, targets[static_cast<std::size_t>(i)]);
         EXPECT_EQ(r.wrong_presses, i == 1 ? 1 : 0);
