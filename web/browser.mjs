@@ -118,7 +118,8 @@ export async function launch() {
   async function close() {
     chromium.kill();
     await exited;
-    await rm(profile, { recursive: true, force: true });
+    // The browser's helper processes may still be writing their last files for a moment.
+    await rm(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
   return { open, close, pid: chromium.pid };
 }
