@@ -220,7 +220,7 @@ test('a whole game: a miss buzzes, a hit plays the tune and asks, y plays on, Es
   await page.waitFor("!nbPage.screenText().includes('y/n?')");
   await pressKey(page, 'Escape');
   await page.waitFor(ENDED);
-  assert.equal(await status(page), 'The program ended with exit code 0.');
+  assert.match(await status(page), /^The program ended with exit code 0\./);
   assert.match(await consoleText(page), /Bye, bye \.\.\.  DATE: .*   ELAPSED: /);
   // The farewell on the canvas, the PC's yellow on black; nothing else of the page moved.
   await page.waitFor("!nbPage.screenText().includes('Target:')");

@@ -27,6 +27,7 @@ after(async () => {
 });
 
 const BOARD_SHOWN = 'nbPage.firstBoardMs !== null';
+const NO_TIMES = "document.querySelector('#times:not([hidden]), #times-chart') === null";
 const ASKING = "nbPage.screenText().includes('y/n?')";
 const ENDED = "document.getElementById('status').textContent.includes('exit code')";
 const screenLines = async (page) => (await page.evaluate('nbPage.screenText()')).split('\n');
@@ -99,7 +100,7 @@ test('after a three-turn game: the chart of the recorded times, and them as a CS
     await page.waitFor(ASKING);
     bests.push(bestBox(await screenLines(page)));
     // Nothing of the times while the game runs.
-    assert.equal(await page.evaluate("document.getElementById('times') === null"), true);
+    assert.equal(await page.evaluate(NO_TIMES), true);
     await pressKey(page, turn < 3 ? 'y' : 'n');
     await pressKey(page, 'Enter');
     if (turn < 3) await page.waitFor(`!(${ASKING})`);
@@ -162,7 +163,7 @@ test('a run that ends before a hit, or with no game, shows no times', async (t) 
       for (const key of keys) await pressKey(page, key);
       await page.waitFor(ENDED);
       // The program's last call has come when the status shows; the times would be there now.
-      assert.equal(await page.evaluate("document.getElementById('times') === null"), true);
+      assert.equal(await page.evaluate(NO_TIMES), true);
       assert.deepEqual(await page.evaluate('nbTimes.rows'), []);
       await page.close();
     });
