@@ -126,7 +126,9 @@ var nbPage = (function () {
       countAt = at;
       publishCount();
     },
+    begun: false,  // the player has pressed a key or a button for the program
     push(kind, fields, timeStamp) {
+      if (kind !== KIND.pointerMove) page.begun = true;
       events.push([kind].concat(fields, [timeStamp]));
       publishCount();
       if (save !== 0 && !inputWakeQueued) {
@@ -533,20 +535,22 @@ var nbPage = (function () {
   });
   typed.addEventListener('compositionend', typedAfresh);
 
-  // ---- installed and offline: the worker keeps the page's files (web/sw.js).
+  // ---- installed and offline: the worker keeps the page's files (web/sw.js). A new build's
+  // worker takes over as soon as it has them; the page then loads that build at once if the
+  // player has not begun, or says, in the status line's colour for news, that New run does.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     const hadWorker = navigator.serviceWorker.controller !== null;
-    page.offlineReady = navigator.serviceWorker.register('sw.js').then((registration) => {
-      registration.addEventListener('updatefound', () => {
-        const coming = registration.installing;
-        coming.addEventListener('statechange', () => {
-          if (coming.state === 'activated' && hadWorker && !ended) {
-            status.textContent = 'A new version is ready: New run starts it.';
-          }
-        });
-      });
-      return navigator.serviceWorker.ready.then(() => true);
-    }, () => false);
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!hadWorker) return;  // the first worker keeps the build the page already is
+      if (!page.begun) {
+        location.reload();
+        return;
+      }
+      status.textContent = 'A new version is ready: New run starts it.';
+      status.classList.add('news');
+    });
+    page.offlineReady = navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready.then(() => true), () => false);
   } else {
     page.offlineReady = Promise.resolve(false);
   }
