@@ -225,7 +225,7 @@ test('a whole game: a miss buzzes, a hit plays the tune and asks, y plays on, Es
   await page.waitFor("!nbPage.screenText().includes('y/n?')");
   await pressKey(page, 'Escape');
   await page.waitFor(ENDED);
-  assert.match(await status(page), /^The program ended with exit code 0\./);
+  assert.equal(await status(page), 'The program ended with exit code 0.');
   assert.match(await consoleText(page), /Bye, bye \.\.\.  DATE: .*   ELAPSED: /);
   // The farewell on the canvas, the PC's yellow on black; nothing else of the page moved.
   await page.waitFor("!nbPage.screenText().includes('Target:')");
@@ -551,6 +551,7 @@ const afterGame = (page) => page.evaluate(`(() => {
   return { picture, covered, numbers, chart: box(svg),
            parts: Array.from(svg.querySelectorAll('text, circle'), (e) => [e.textContent, box(e)]),
            viewBox: svg.getAttribute('viewBox'), window: [innerWidth, innerHeight],
+           below: !document.getElementById('times-below').hidden,
            page: document.documentElement.scrollWidth };
 })()`);
 
@@ -570,6 +571,8 @@ test('after three hits and the farewell: the picture as before, the chart whole,
     await t.test(`${viewport.width} x ${viewport.height}`, async () => {
       const page = await open('/', viewport);
       await page.waitFor(BOARD_SHOWN);
+      // The status line empties with the first picture; the picture fits anew at the next frame.
+      await page.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
       const before = await canvasBox(page);
       // Played as the instructions say.
       const again = await answerKeys(page, 'another turn');
@@ -595,6 +598,8 @@ test('after three hits and the farewell: the picture as before, the chart whole,
       assert.ok(ended.picture.top >= 0 && ended.picture.bottom <= viewport.height, text);
       assert.deepEqual(ended.covered, [], text);
       assert.ok(ended.page <= viewport.width, text);
+      // The footer says where the times are when they are not beside the picture.
+      assert.equal(ended.below, ended.chart.top >= ended.picture.bottom, text);
       const hundredths = (await page.evaluate('nbTimes.rows')).map((r) => r.hundredths);
       const seconds = (h) => `${Math.floor(h / 100)}.${String(h % 100).padStart(2, '0')} s`;
       const sorted = hundredths.slice().sort((a, b) => a - b);

@@ -185,21 +185,17 @@ var nbTimes = (function () {
   // The column beside the picture takes the times when it is at least this wide (CSS px).
   const BESIDE_WIDTH = 260;
   const WIDE = '(min-aspect-ratio: 3/2)';
-  let endStatus = '';
 
-  // Beside the picture or below the game, by the column's width now.
-  function place(section) {
+  // Beside the picture or below the game, by the column's width now; the footer says which.
+  function place() {
     const game = document.getElementById('game');
     const stage = document.getElementById('stage');
-    const status = document.getElementById('status');
+    const note = document.getElementById('times-below');
     const column = game !== null && stage !== null
       ? game.getBoundingClientRect().width - stage.getBoundingClientRect().width : 0;
     const beside = window.matchMedia(WIDE).matches && column >= BESIDE_WIDTH;
     document.body.classList.toggle('times-beside', beside);
-    if (status !== null) {
-      status.textContent = endStatus + (beside ? '' : ' Your times are below the game.');
-    }
-    return section;
+    if (note !== null) note.hidden = beside;
   }
 
   // After a game's farewell.
@@ -224,11 +220,9 @@ var nbTimes = (function () {
     const plot = document.createElement('div');
     plot.className = 'plot';
     section.replaceChildren(heading, numberList(times.rows.map((r) => r.hundredths)), plot);
-    const status = document.getElementById('status');
-    endStatus = status !== null ? status.textContent : '';
     section.hidden = false;
     document.body.classList.add('times-shown');
-    place(section);
+    place();
 
     // The chart as wide as its column, a little over half as high, never higher than the window.
     let drawnWidth = 0;
@@ -241,7 +235,7 @@ var nbTimes = (function () {
     };
     draw();
     new ResizeObserver(draw).observe(plot);
-    window.addEventListener('resize', () => place(section));
+    window.addEventListener('resize', place);
   };
   return times;
 })();

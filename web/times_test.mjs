@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { runInNewContext } from 'node:vm';
 
 import { launch, serve } from './browser.mjs';
 
@@ -167,5 +168,25 @@ test('a run that ends before a hit, or with no game, shows no times', async (t) 
       assert.deepEqual(await page.evaluate('nbTimes.rows'), []);
       await page.close();
     });
+  }
+});
+
+test('the run\'s numbers', async () => {
+  // web/times.js as the program's JavaScript has it, without a page.
+  const source = await readFile(fileURLToPath(new URL('times.js', import.meta.url)), 'utf8');
+  const times = runInNewContext(`${source}; nbTimes`);
+  // [times in hundredths, turns, best, where the best is, median, mean, mean of the last five]
+  const cases = [
+    [[43], 1, 43, 0, 43, 43, null],
+    [[50, 40, 40], 3, 40, 1, 40, 43, null],
+    // An even count: the median and a mean halfway between hundredths go up.
+    [[41, 40], 2, 40, 1, 41, 41, null],
+    [[90, 30, 60, 45, 75], 5, 30, 1, 60, 60, 60],
+    // The last five are the five latest, whatever came before.
+    [[10, 200, 100, 100, 100, 100], 6, 10, 0, 100, 102, 120],
+  ];
+  for (const [values, turns, best, bestAt, median, mean, lastFive] of cases) {
+    assert.deepEqual({ ...times.numbers(values) }, { turns, best, bestAt, median, mean, lastFive },
+                     JSON.stringify(values));
   }
 });
