@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hosts/terminal/input_decoder.hpp"
-#include "hosts/web/page_keys.hpp"
+#include "hosts/web_parts/page_keys.hpp"
 #include "hosts/window/key_map.hpp"
 #include "pc/keys.hpp"
 
