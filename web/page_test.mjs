@@ -563,6 +563,13 @@ async function giveKeys(page, keys, touch) {
     else await pressKey(page, key);
   }
 }
+// A hit on the turn's target, tapped or clicked, and the question it brings.
+async function hitTarget(page, touch) {
+  const { hit } = findTarget(await screenLines(page));
+  if (touch) await tapCell(page, hit);
+  else await click(page, hit.column, hit.row);
+  await page.waitFor(ASKED);
+}
 // What the page shows of the run after a game: the canvas, the chart and each of its parts, the
 // numbers, and whatever stands topmost over a grid of points of the picture.
 const afterGame = (page) => page.evaluate(`(() => {
@@ -616,10 +623,7 @@ test('after three hits and the farewell: the picture as before, the chart whole,
       const stop = await answerKeys(page, 'stop');
       assert.deepEqual([again, stop], [['y', 'Enter'], ['n', 'Enter']]);
       for (let turn = 1; turn <= 3; ++turn) {
-        const { hit } = findTarget(await screenLines(page));
-        if (touch) await tapCell(page, hit);
-        else await click(page, hit.column, hit.row);
-        await page.waitFor(ASKED);
+        await hitTarget(page, touch);
         await giveKeys(page, turn < 3 ? again : stop, touch);
         if (turn < 3) await page.waitFor(NOT_ASKED);
       }
@@ -682,19 +686,12 @@ test('every input reaches the game whatever the audio does', async (t) => {
     await t.test(audio, async () => {
       const page = await open('/', PHONE, site.origin, script);
       await page.waitFor(BOARD_SHOWN);
-      // A tap, the row's keys, a click, the keyboard's keys.
-      let { hit } = findTarget(await screenLines(page));
-      await tapCell(page, hit);
-      await page.waitFor(ASKED);
-      await tapKey(page, 'y');
-      await tapKey(page, 'Enter');
-      await page.waitFor(NOT_ASKED);
-      ({ hit } = findTarget(await screenLines(page)));
-      await click(page, hit.column, hit.row);
-      await page.waitFor(ASKED);
-      await pressKey(page, 'y');
-      await pressKey(page, 'Enter');
-      await page.waitFor(NOT_ASKED);
+      // A tap and the row's keys, then a click and the keyboard's keys.
+      for (const touch of [true, false]) {
+        await hitTarget(page, touch);
+        await giveKeys(page, ['y', 'Enter'], touch);
+        await page.waitFor(NOT_ASKED);
+      }
       await pressKey(page, 'Escape');
       await page.waitFor(ENDED);
     });
