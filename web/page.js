@@ -265,7 +265,9 @@ var nbPage = (function () {
   page.reportExit = (code) => {
     ended = true;
     keepStage();
-    status.textContent = `The program ended with exit code ${code}.`;
+    // News of a new build stays said.
+    const news = status.classList.contains('news') ? ` ${status.textContent}` : '';
+    status.textContent = `The program ended with exit code ${code}.${news}`;
     for (const key of document.querySelectorAll('#keys button')) key.disabled = true;
     typed.blur();
     // The last screen stays as the adapter shows it: its cursor and blinking characters blink.
