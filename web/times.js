@@ -120,8 +120,11 @@ var nbTimes = (function () {
     svg.appendChild(element('line', { class: 'median', 'data-seconds': secondsText(numbers.median),
                                       x1: LEFT, x2: LEFT + plotWidth, y1: middle, y2: middle,
                                       stroke: '#5ff', 'stroke-dasharray': '4 3' }));
-    svg.appendChild(element('text', { x: LEFT + plotWidth, y: middle - 4, 'text-anchor': 'end',
-                                      fill: '#5ff' }, 'median'));
+    // Names stand out over the lines they cross: a black edge under each letter.
+    const halo = { stroke: '#000', 'stroke-width': 3, 'paint-order': 'stroke' };
+    svg.appendChild(element('text', Object.assign({ x: LEFT + plotWidth, y: middle - 4,
+                                                    'text-anchor': 'end', fill: '#5ff' }, halo),
+                            'median'));
     svg.appendChild(element('polyline', { points: rows.map((r, i) => `${xOf(i)},${yOf(r.hundredths)}`).join(' '),
                                           fill: 'none', stroke: '#aa0', 'stroke-width': 1 }));
     rows.forEach((r, i) => {
@@ -143,8 +146,8 @@ var nbTimes = (function () {
     const anchor = bx < LEFT + plotWidth / 4 ? 'start' : bx > LEFT + (3 * plotWidth) / 4 ? 'end' : 'middle';
     const labelX = anchor === 'start' ? bx - 6 : anchor === 'end' ? bx + 6 : bx;
     const labelY = by + 20 <= bottom - 2 ? by + 20 : by - 11;
-    svg.appendChild(element('text', { class: 'best-label', x: labelX, y: labelY,
-                                      'text-anchor': anchor, fill: '#5f5' },
+    svg.appendChild(element('text', Object.assign({ class: 'best-label', x: labelX, y: labelY,
+                                                    'text-anchor': anchor, fill: '#5f5' }, halo),
                             `best ${secondsText(b.hundredths)}`));
     return svg;
   }
