@@ -115,16 +115,14 @@ var nbTimes = (function () {
     svg.appendChild(element('text', { class: 'title', x: LEFT + plotWidth / 2, y: height - 3,
                                       'text-anchor': 'middle' }, 'turn'));
 
-    // The median as a dashed line across, named at its right end; the times joined turn to turn.
+    // The median as a dashed line across, named at its right end over the times; the times
+    // joined turn to turn.
     const middle = yOf(numbers.median);
     svg.appendChild(element('line', { class: 'median', 'data-seconds': secondsText(numbers.median),
                                       x1: LEFT, x2: LEFT + plotWidth, y1: middle, y2: middle,
                                       stroke: '#5ff', 'stroke-dasharray': '4 3' }));
     // Names stand out over the lines they cross: a black edge under each letter.
     const halo = { stroke: '#000', 'stroke-width': 3, 'paint-order': 'stroke' };
-    svg.appendChild(element('text', Object.assign({ x: LEFT + plotWidth, y: middle - 4,
-                                                    'text-anchor': 'end', fill: '#5ff' }, halo),
-                            'median'));
     svg.appendChild(element('polyline', { points: rows.map((r, i) => `${xOf(i)},${yOf(r.hundredths)}`).join(' '),
                                           fill: 'none', stroke: '#aa0', 'stroke-width': 1 }));
     rows.forEach((r, i) => {
@@ -134,6 +132,10 @@ var nbTimes = (function () {
       point.appendChild(element('title', {}, `turn ${r.turn}: ${secondsText(r.hundredths)} s`));
       svg.appendChild(point);
     });
+
+    svg.appendChild(element('text', Object.assign({ x: LEFT + plotWidth, y: middle - 4,
+                                                    'text-anchor': 'end', fill: '#5ff' }, halo),
+                            'median'));
 
     // The best ringed, named below it (a best stands low), kept inside the chart.
     const b = rows[numbers.bestAt];
