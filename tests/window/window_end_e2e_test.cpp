@@ -1,17 +1,23 @@
 // The window's display, gone or never there: the X server going away during a game ends it as
 // a hang-up does, with the recording completed; a display that cannot be reached is the
 // program's one line, whatever the display's libraries would have said.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/sound_measure.hpp"
@@ -42,6 +48,151 @@ TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
     EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune is recorded";
     program.reset();
     std::remove(recording.c_str());
+}
+
+// How a game in the window ends, and what it leaves.
+struct WindowEnd {
+    const char* name;
+    // Given the display, the program and its window.
+    std::function<void(XDisplay&, WindowProgram&, const std::string&)> end;
+    int exit_code;
+    std::string err_begins;  // and a line of its own, if anything
+    bool farewell;
+};
+
+void PrintTo(const WindowEnd& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class WindowEnds : public WindowGame, public ::testing::WithParamInterface<WindowEnd> {};
+
+// Whether at the question (the hit tune recorded) or during a turn, the end leaves its exit
+// code, at most one line of the program's, the farewell where it belongs, and a recording
+// whose header is true to what it holds.
+TEST_P(WindowEnds, LeaveTheirExitCodeAndTheRecordingWhole) {
+    const WindowEnd& e = GetParam();
+    for (const bool at_the_question : {true, false}) {
+        SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
+        use_display(1280, 1024, false);
+        const std::string recording = temp_path("ended-window.wav");
+        std::remove(recording.c_str());
+        start({"--window", "--no-sound", "--record-sound=" + recording});
+        if (HasFatalFailure()) return;
+        if (at_the_question) play_to_the_question();
+        if (HasFatalFailure()) return;
+        e.end(display(), *program, window);
+
+        EXPECT_EQ(program->wait_exit(), e.exit_code) << program->err();
+        const std::string err = program->err();
+        if (e.err_begins.empty()) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err.rfind(e.err_begins, 0), 0U) << err;
+            EXPECT_NE(err.find(" (DISPLAY=" + display().name() + ")\n"), std::string::npos) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        }
+        EXPECT_EQ(program->out().find(" Bye, bye ...  DATE: ") != std::string::npos, e.farewell)
+            << program->out();
+        std::string error;
+        const Recording r = read_wav(recording, error);
+        EXPECT_EQ(error, "") << "the header is true";
+        EXPECT_EQ(find_bursts(r.samples, r.sample_rate).empty(), !at_the_question);
+        program.reset();
+        std::remove(recording.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowEnds,
+    ::testing::Values(
+        // The player's close (the window manager's close button, Alt+F4: WM_DELETE_WINDOW) ends
+        // the game as Escape does.
+        WindowEnd{"closed",
+                  [](XDisplay& x, WindowProgram&, const std::string& w) {
+                      ASSERT_TRUE(x.close_window(w));
+                  },
+                  0, "", true},
+        // Another program destroys the window (`xdotool windowclose`): the next request on it
+        // is an X protocol error, answered as the display's loss is, with the program's line
+        // instead of Xlib's report.
+        WindowEnd{"destroyed_from_outside",
+                  [](XDisplay& x, WindowProgram&, const std::string& w) {
+                      x.run({"xdotool", "windowclose", w});
+                  },
+                  129, "numblitz: the display reported an error, Bad", false},
+        // A crash: the signal ends the process, the recording's header made true first.
+        WindowEnd{"crashed",
+                  [](XDisplay&, WindowProgram& p, const std::string&) { p.signal(SIGABRT); },
+                  128 + SIGABRT, "", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Standard output a pipe that the test has filled and does not read, so that the farewell waits
+// for room after the window has closed. A stop that comes then means what it means during the
+// game, and the farewell is given up; without one, the farewell waits for as long as the reader
+// takes to read.
+TEST_F(WindowGame, AStopWhileTheFarewellWaitsForStandardOutputStillDecidesTheExitCode) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: none, the test reads the pipe in the end
+        int exit_code;
+    };
+    const std::vector<Case> cases = {
+        {"SIGINT", SIGINT, 255}, {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"no stop", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Pipe {
+            int ends[2] = {-1, -1};
+            ~Pipe() {
+                for (const int fd : ends) {
+                    if (fd >= 0) close(fd);
+                }
+            }
+        } out;
+        ASSERT_EQ(pipe2(out.ends, O_CLOEXEC | O_NONBLOCK), 0);
+        const std::string filling(4096, 'x');
+        std::size_t filled = 0;
+        for (ssize_t n; (n = write(out.ends[1], filling.data(), filling.size())) > 0;) {
+            filled += static_cast<std::size_t>(n);
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        // The program's writes wait for room.
+        ASSERT_EQ(fcntl(out.ends[1], F_SETFL, 0), 0);
+        start({"--window", "--no-sound"}, {}, out.ends[1]);
+        close(std::exchange(out.ends[1], -1));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(display().close_window(window));
+        // The window gone, the farewell waits: the program stays in its write, or in its wait
+        // for room, time after time.
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        int waiting = 0;
+        while (waiting < 10 && std::chrono::steady_clock::now() < give_up) {
+            const bool window_gone =
+                !display().run({"xdotool", "search", "--name", "^NUMBLITZ$"}).ok;
+            waiting = window_gone && program->writing_or_polling() ? waiting + 1 : 0;
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(waiting, 10) << "the farewell never waited; exit " << program->wait_exit(0ms);
+
+        if (c.signal != 0) {
+            program->signal(c.signal);
+            EXPECT_EQ(program->wait_exit(5s), c.exit_code) << program->err();
+            EXPECT_FALSE(program->killed()) << "the signal itself ended the process";
+            EXPECT_EQ(program->err(), "");
+        } else {
+            std::this_thread::sleep_for(1s);
+            EXPECT_EQ(program->wait_exit(0ms), -1) << "a reader that is only slow was given up";
+            ASSERT_EQ(fcntl(out.ends[0], F_SETFL, 0), 0);
+            std::string read_back;
+            char buffer[4096];
+            for (ssize_t n; (n = read(out.ends[0], buffer, sizeof buffer)) > 0;) {
+                read_back.append(buffer, static_cast<std::size_t>(n));
+            }
+            EXPECT_EQ(program->wait_exit(), 0) << program->err();
+            EXPECT_NE(read_back.find(" Bye, bye ...  DATE: ", filled), std::string::npos)
+                << read_back.substr(filled);
+        }
+        program.reset();
+    }
 }
 
 // Where the picture stands in a capture: the rows and columns with long stretches of the

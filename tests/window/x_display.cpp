@@ -1,9 +1,12 @@
 #include "x_display.hpp"
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +172,29 @@ bool XDisplay::start_window_manager(int top_margin) {
     return false;
 }
 
+bool XDisplay::close_window(const std::string& window) const {
+    // libX11 as SDL loads it: the tests link no display library of their own.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (xlib == nullptr) return false;
+    const auto open = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(xlib, "XOpenDisplay"));
+    const auto atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
+    const auto send = reinterpret_cast<decltype(&XSendEvent)>(dlsym(xlib, "XSendEvent"));
+    const auto close = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(xlib, "XCloseDisplay"));
+    if (open == nullptr || atom == nullptr || send == nullptr || close == nullptr) return false;
+    Display* d = open(name_.c_str());
+    if (d == nullptr) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window, nullptr, 0);
+    e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = send(d, e.xclient.window, False, NoEventMask, &e) != 0;
+    close(d);  // which sends what is buffered
+    return sent;
+}
+
 std::optional<Geometry> XDisplay::geometry(const std::string& window) const {
     const CommandResult r =
         run(window == "root" ? std::vector<std::string>{"xwininfo", "-root"}
@@ -276,7 +302,7 @@ void WaylandCompositor::kill_compositor() {
 
 WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
                              const std::map<std::string, std::optional<std::string>>& env,
-                             const std::string& program)
+                             const std::string& program, int standard_output)
     : display_(display) {
     char dir_template[] = "/tmp/numblitz-window-XXXXXX";
     const char* dir = mkdtemp(dir_template);
@@ -287,7 +313,9 @@ WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::str
     pid_ = fork();
     if (pid_ == 0) {
         const int null = open("/dev/null", O_RDONLY);
-        const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = standard_output >= 0
+                            ? standard_output
+                            : open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(null, 0);
         dup2(out, 1);
@@ -358,6 +386,16 @@ int WindowProgram::wait_exit(std::chrono::milliseconds limit) {
 
 void WindowProgram::signal(int number) const {
     kill(pid_, number);
+}
+
+bool WindowProgram::writing_or_polling() const {
+    // The system call its main thread is in, and the first argument: "1 0x1 ..." for a write to
+    // standard output on x86-64.
+    std::istringstream call(read_file("/proc/" + std::to_string(pid_) + "/syscall"));
+    long number = -1;
+    std::string first;
+    call >> number >> first;
+    return (number == SYS_write && first == "0x1") || number == SYS_poll || number == SYS_ppoll;
 }
 
 std::string WindowProgram::out() const {

@@ -69,6 +69,9 @@ class XDisplay {
     // the reason in error() when it does not. `top_margin` pixels at the top are kept out of the
     // desktop's work area, as a panel's are.
     bool start_window_manager(int top_margin = 0);
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW, the
+    // ICCCM's message); false when it could not be sent.
+    bool close_window(const std::string& window) const;
     // A window's inside (its frame left out), or the root window's: "root".
     std::optional<Geometry> geometry(const std::string& window) const;
     std::optional<Capture> capture(const std::string& window) const;
@@ -110,10 +113,12 @@ class WaylandCompositor {
 class WindowProgram {
   public:
     // The game (or another program at `program`) on the display; `env` is set on top of the
-    // test's environment (std::nullopt: the variable is unset).
+    // test's environment (std::nullopt: the variable is unset). With `standard_output` (a pipe
+    // the test reads, say), standard output goes there instead of into a file, and out() is
+    // empty.
     WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
                   const std::map<std::string, std::optional<std::string>>& env = {},
-                  const std::string& program = NUMBLITZ_BINARY);
+                  const std::string& program = NUMBLITZ_BINARY, int standard_output = -1);
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -129,6 +134,9 @@ class WindowProgram {
     bool killed() const { return killed_; }
     void signal(int number) const;
     pid_t pid() const { return pid_; }
+    // Whether its main thread is in a write to standard output or in a poll (as when it waits
+    // for room there); at any one moment, so a test asks more than once.
+    bool writing_or_polling() const;
     std::string out() const;
     std::string err() const;
     // What the sound device played (SDL's disk driver): 16-bit samples.
