@@ -231,7 +231,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowShrunk,
 TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {
     use_display(800, 600, false);
     const std::string recording = temp_path("bell.wav");
-    start({"--window", "--record-sound=" + recording});
+    // The program's clock runs at a fifth of real time (libfaketime, the clock of the runs at
+    // fixed moments): the flash's 150 ms last 750 ms of real time, which a capture on a slow,
+    // loaded machine still sees.
+    start({"--window", "--record-sound=" + recording},
+          {{"LD_PRELOAD", NUMBLITZ_LIBFAKETIME},
+           {"FAKETIME", "+0 x0.2"},
+           {"FAKETIME_DONT_FAKE_MONOTONIC", "0"},
+           {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
     if (HasFatalFailure()) return;
     play_to_the_question();
     if (HasFatalFailure()) return;
@@ -247,7 +254,7 @@ TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {
     // back to itself: each colour on its way to its complement.
     keys({"F1"});
     bool flashed = false;
-    for (const auto end = std::chrono::steady_clock::now() + 400ms;
+    for (const auto end = std::chrono::steady_clock::now() + 5s;
          !flashed && std::chrono::steady_clock::now() < end;) {
         if (const auto c = program->capture(window)) {
             const std::uint32_t grey = at_cell(*c, 5, 3);
