@@ -437,10 +437,13 @@ test('opened as a file, the page says why it cannot run', async () => {
 test('the help screen\'s cursor keeps blinking after the program has ended', async () => {
   const page = await open('/?args=/h');
   await page.waitFor(ENDED);
-  // Eight samples 50 ms apart span at least three of the cursor's phases of 114 ms.
+  // Eight samples 50 ms apart span at least three of the cursor's phases of 114 ms. The status
+  // tells of the end before the last screen is drawn, with the next frame: the samples begin
+  // after it.
   const looks = await page.evaluate(`(async () => {
     const canvas = document.getElementById('screen');
     const context = canvas.getContext('2d');
+    await new Promise((r) => requestAnimationFrame(r));
     const looks = new Set();
     for (let i = 0; i < 8; ++i) {
       const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
