@@ -154,12 +154,13 @@ const lengthsOf = (log, from, count) =>
 const hzOf = (log, from, count) => log.slice(from, from + count).map((t) => t[1]);
 // Lengths as the program asked for them. A tune's first note starts by the real clock, and its
 // delay starts when the program gets to it: that note may be longer than asked by the time in
-// between (a step or two of the page's clock, which browsers coarsen to 0.1 ms, more on a busy
-// machine). Every later change follows the one before exactly.
+// between (a step or two of the page's clock, which browsers coarsen to 0.1 ms; on a slow,
+// loaded machine as long as the page was held up there), but not twice as long. Every later
+// change follows the one before exactly.
 function assertLengths(actual, expected) {
   assert.equal(actual.length, expected.length);
   const off = actual.map((a, i) => [i, a, expected[i]]).filter(([i, a, e]) =>
-    a < e - 0.001 || a > e + (i === 0 ? 1.001 : 0.001));
+    a < e - 0.001 || a > e + (i === 0 ? e - 0.001 : 0.001));
   assert.deepEqual(off, [], `[index, length, asked]: ${JSON.stringify(actual)}`);
 }
 
