@@ -41,7 +41,11 @@ volatile sig_atomic_t exit_code_found = 0;  // the exit code without a stop
 std::array<struct sigaction, NSIG> found{};
 std::array<bool, NSIG> installed{};
 
+// Set once, before any handler can run; read by the handlers only.
+FileMend file_mend = nullptr;
+
 void hand_back() {
+    if (file_mend != nullptr) file_mend();
     if (hand_back_in_handler != nullptr) hand_back_in_handler();
 }
 
@@ -89,6 +93,10 @@ void install_one(int signal_number, void (*handler)(int), int flags) {
 }
 
 }  // namespace
+
+void mend_files_with(FileMend mend) {
+    file_mend = mend;
+}
 
 void install(HandBack hand_back) {
     hand_back_in_handler = hand_back;

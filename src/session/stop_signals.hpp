@@ -17,6 +17,12 @@ namespace nb::host::stop_signals {
 // its restore sequence). Async-signal-safe; nullptr when there is nothing to undo.
 using HandBack = void (*)();
 
+// What a file being written mends in a handler before the process ends there (a recording's
+// header, made true to what landed), before the front end's hand-back. Async-signal-safe;
+// nullptr for nothing. Kept across install() and remove().
+using FileMend = void (*)();
+void mend_files_with(FileMend mend);
+
 // Installs the handlers, with no signal taken yet; the dispositions found are kept for remove().
 void install(HandBack hand_back);
 // Puts back the dispositions install() found.

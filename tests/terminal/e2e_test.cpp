@@ -44,7 +44,7 @@ void start_below_prompt(PtyTerminal& t, const std::vector<std::string>& args,
 }
 
 // What --help adds below the game's help screen, a line each.
-constexpr std::array<const char*, 15> LINUX_HELP = {
+constexpr std::array<const char*, 16> LINUX_HELP = {
     "",
     "Keys:",
     "  Escape               ends the game (in GNU screen: Escape, then Space)",
@@ -60,6 +60,7 @@ constexpr std::array<const char*, 15> LINUX_HELP = {
     "  --window             plays in a desktop window",
     "  --fullscreen         plays in a desktop window, full screen",
     "  --free-memory=BYTES  the largest free memory block the PC reports",
+    "A value goes after = or as the next word (--times FILE); the others take none.",
 };
 
 TEST(TerminalReports, HelpScreenStaysInTheNormalScreenBelowThePrompt) {

@@ -294,6 +294,31 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
     setrlimit(RLIMIT_CORE, &core);
 }
 
+// A crash at the question, with the hit tune recorded: the signal ends the process, and the
+// recording's header is made true to what landed first.
+TEST(Signals, ACrashLeavesTheRecordingWithATrueHeader) {
+    rlimit no_core{0, 0};
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    setrlimit(RLIMIT_CORE, &no_core);
+    const std::string recording = "/tmp/numblitz-e2e-crash-" + std::to_string(getpid()) + ".wav";
+    for (const int signal : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Job g;
+        g.args = {"--no-sound", "--record-sound=" + recording};
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+        g.t.signal(signal);
+        EXPECT_EQ(g.t.wait_exit(), 128 + signal) << g.t.screen_text();
+        std::string error;
+        const Recording r = read_wav(recording, error);
+        EXPECT_EQ(error, "") << "the header is true";
+        EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune landed";
+        std::remove(recording.c_str());
+    }
+    setrlimit(RLIMIT_CORE, &core);
+}
+
 TEST(Signals, AStopDuringTheFarewellStillDecidesTheExitCode) {
     // The farewell is shown and the game is over; the terminal never answers the status
     // request, so the end waits its second for it. A stop that comes then means what it means

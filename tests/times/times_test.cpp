@@ -5,12 +5,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/script/script_host.hpp"
@@ -157,8 +162,8 @@ TEST(TimesFile, OneThatCannotBeOpenedOrWrittenSaysWhy) {
         std::string reason;
     };
     for (const Case& c : {
-             Case{"/dev/full", "No space left on device"},
-             Case{folder, "Is a directory"},
+             Case{"/dev/full", "a device, not a regular file"},
+             Case{folder, "a directory, not a regular file"},
              Case{folder + "/missing/t.csv", "No such file or directory"},
          }) {
         SCOPED_TRACE(c.path);
@@ -167,6 +172,46 @@ TEST(TimesFile, OneThatCannotBeOpenedOrWrittenSaysWhy) {
         EXPECT_EQ(error, "cannot write " + c.path + ": " + c.reason);
     }
     std::filesystem::remove_all(folder);
+}
+
+// What the name stands for may change between the look at the options and the open: a FIFO
+// is still refused then, at once, without waiting for a reader.
+TEST(TimesFile, AFifoIsRefusedWithoutWaitingForAReader) {
+    const std::string fifo = temp_path("times-fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_EQ(times::TimesFile::open(fifo, error), nullptr);
+    EXPECT_EQ(error, "cannot write " + fifo + ": a FIFO, not a regular file");
+    std::remove(fifo.c_str());
+}
+
+// Games started together on a new (or empty) file: the header is written once, above every row.
+TEST(TimesFile, GamesStartingTogetherWriteOneHeader) {
+    constexpr int GAMES = 12;
+    for (int round = 0; round < 40; ++round) {
+        const std::string path = temp_path("together-" + std::to_string(round) + ".csv");
+        std::remove(path.c_str());
+        if (round % 2 == 1) std::ofstream{path};  // there, but empty
+        std::atomic<int> ready = 0;
+        std::vector<std::thread> games;
+        for (int g = 0; g < GAMES; ++g) {
+            games.emplace_back([&] {
+                ++ready;
+                while (ready < GAMES) std::this_thread::yield();
+                std::string error;
+                const auto file = times::TimesFile::open(path, error);
+                ASSERT_TRUE(file) << error;
+                file->write({});
+            });
+        }
+        for (std::thread& t : games) t.join();
+        const std::vector<std::string> lines = lines_of(path);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(lines.size(), GAMES + 1U);
+        EXPECT_EQ(lines[0], HEADER);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), HEADER), 1);
+        std::remove(path.c_str());
+    }
 }
 
 // A file size limit reached at the first hit: the write fails, the game plays on, and the file

@@ -71,7 +71,7 @@ TEST_F(WindowGame, TimesAreARowForEachHit) {
                               ("numblitz-" + std::to_string(::getpid()) + "-window-times.csv"))
                                  .string();
     std::remove(path.c_str());
-    start({"--window", "--times=" + path});
+    start({"--window", "--times", path});  // the value as the next word, as getopt takes it
     if (HasFatalFailure()) return;
     std::vector<std::string> expected_starts;
     std::vector<std::string> best_boxes;

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "session/output_files.hpp"
 #include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
 
@@ -36,35 +38,64 @@ void put_tag(std::uint8_t*& at, const char (&tag)[5]) {
     at += 4;
 }
 
-std::string unfit_kind(const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return {};
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode)) {
-        struct stat null {};
-        if (::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev)
-            return {};
-    }
-    return "a device";
+std::array<std::uint8_t, HEADER_BYTES> header_for(std::uint32_t data) {
+    std::array<std::uint8_t, HEADER_BYTES> header{};
+    std::uint8_t* at = header.data();
+    put_tag(at, "RIFF");
+    put_u32(at, 36 + data);  // the rest of the file
+    put_tag(at, "WAVE");
+    put_tag(at, "fmt ");
+    put_u32(at, 16);                            // size of the format chunk
+    put_u16(at, 1);                             // PCM
+    put_u16(at, 1);                             // mono
+    put_u32(at, WavRecorder::SAMPLE_RATE);      // samples per second
+    put_u32(at, WavRecorder::SAMPLE_RATE * 2);  // bytes per second
+    put_u16(at, 2);                             // bytes per sample frame
+    put_u16(at, 16);                            // bits per sample
+    put_tag(at, "data");
+    put_u32(at, data);
+    return header;
+}
+
+// Writes over the header of the recording open as `fd` the sizes of what has landed in the file
+// (whole samples, at most `written` bytes of them): true whatever stopped the writing. Gives 0,
+// or the error. Async-signal-safe.
+int mend_header(int fd, std::uint64_t written) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    const std::uint64_t landed = st.st_size > static_cast<off_t>(HEADER_BYTES)
+                                     ? static_cast<std::uint64_t>(st.st_size) - HEADER_BYTES
+                                     : 0;
+    const auto data =
+        static_cast<std::uint32_t>(std::min({landed, written, MAX_DATA_BYTES}) & ~1ULL);
+    const std::array<std::uint8_t, HEADER_BYTES> header = header_for(data);
+    const ssize_t n = ::pwrite(fd, header.data(), header.size(), 0);
+    if (n < 0) return errno;
+    return n == static_cast<ssize_t>(header.size()) ? 0 : EIO;
+}
+
+// The recording being written, for a handler where the process ends (a crash, a second request
+// to end): -1 when none is.
+std::atomic<int> recording_fd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void mend_in_handler() {
+    const int fd = recording_fd.load();
+    if (fd < 0) return;
+    const int saved_errno = errno;
+    // Everything that reached the file counts: what the program still held is lost with it.
+    mend_header(fd, MAX_DATA_BYTES);
+    errno = saved_errno;
 }
 
 }  // namespace
-
-std::string WavRecorder::unfit_for_recording(const std::string& path) {
-    struct stat st {};
-    // A name not taken yet becomes a regular file; one that cannot be looked at is reported
-    // when it is opened.
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return unfit_kind(st);
-}
 
 std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::string& error) {
     const auto unfit = [&](const std::string& kind) {
         error = "cannot write " + printable(path) + ": " + kind + ", not a regular file";
         return nullptr;
     };
-    if (const std::string kind = unfit_for_recording(path); !kind.empty()) return unfit(kind);
+    if (const std::string kind = unfit_output_kind(path); !kind.empty()) return unfit(kind);
     // Not blocking: what the name stands for may have changed since it was looked at (a FIFO
     // would wait here for a reader). What was opened is looked at again.
     const int fd =
@@ -79,7 +110,7 @@ std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::str
         ::close(fd);
         return nullptr;
     }
-    if (const std::string kind = unfit_kind(st); !kind.empty()) {
+    if (const std::string kind = unfit_output_kind_of(fd); !kind.empty()) {
         ::close(fd);
         return unfit(kind);
     }
@@ -98,13 +129,15 @@ std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::str
         return nullptr;
     }
     std::unique_ptr<WavRecorder> recorder(new WavRecorder(file, path));
-    recorder->write_header();
     // The header goes out at once: a file that takes nothing is found before the run.
-    if (recorder->error_.empty()) recorder->flush();
+    recorder->write(header_for(0).data(), HEADER_BYTES);
+    recorder->flush();
     if (!recorder->error_.empty()) {
         error = recorder->error_;
         return nullptr;
     }
+    recording_fd.store(fd);
+    host::stop_signals::mend_files_with(mend_in_handler);
     return recorder;
 }
 
@@ -162,50 +195,45 @@ void WavRecorder::render_to(std::uint64_t position) {
         write(bytes.data(), 2 * count);
         data_bytes_ += 2 * count;
     }
+    // The header is kept true as the recording grows, so that a run ended where nothing can
+    // be done (SIGKILL, a power cut) leaves at most the last second unaccounted for.
+    if (error_.empty() && data_bytes_ >= header_data_bytes_ + HEADER_EVERY_BYTES) write_header();
 }
 
 void WavRecorder::write(const void* data, std::size_t bytes) {
     if (file_ == nullptr || !error_.empty()) return;
     const FileSizeSignalIgnored no_signal;
-    if (std::fwrite(data, 1, bytes, file_) != bytes) error_ = cannot_write(path_, errno);
+    if (std::fwrite(data, 1, bytes, file_) != bytes) failed(errno);
 }
 
 void WavRecorder::flush() {
     if (file_ == nullptr || !error_.empty()) return;
     const FileSizeSignalIgnored no_signal;
-    if (std::fflush(file_) != 0) error_ = cannot_write(path_, errno);
+    if (std::fflush(file_) != 0) failed(errno);
+}
+
+void WavRecorder::failed(int error_number) {
+    error_ = cannot_write(path_, error_number);
+    // The recording stops here (the disk is full, a file size limit): its header says what
+    // landed.
+    if (file_ != nullptr) mend_header(::fileno(file_), data_bytes_);
 }
 
 void WavRecorder::write_header() {
+    flush();
     if (file_ == nullptr || !error_.empty()) return;
-    const auto data = static_cast<std::uint32_t>(data_bytes_);
-    std::array<std::uint8_t, HEADER_BYTES> header{};
-    std::uint8_t* at = header.data();
-    put_tag(at, "RIFF");
-    put_u32(at, 36 + data);  // the rest of the file
-    put_tag(at, "WAVE");
-    put_tag(at, "fmt ");
-    put_u32(at, 16);               // size of the format chunk
-    put_u16(at, 1);                // PCM
-    put_u16(at, 1);                // mono
-    put_u32(at, SAMPLE_RATE);      // samples per second
-    put_u32(at, SAMPLE_RATE * 2);  // bytes per second
-    put_u16(at, 2);                // bytes per sample frame
-    put_u16(at, 16);               // bits per sample
-    put_tag(at, "data");
-    put_u32(at, data);
-    const long end = data_bytes_ == 0 ? 0 : std::ftell(file_);
-    const FileSizeSignalIgnored no_signal;  // fseek writes out what is buffered
-    if (end < 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
-        error_ = cannot_write(path_, errno);
+    // Over the file's start, whatever the stream's place: what is buffered stays where it goes.
+    if (const int e = mend_header(::fileno(file_), data_bytes_); e != 0) {
+        error_ = cannot_write(path_, e);
         return;
     }
-    write(header.data(), header.size());
-    if (end > 0 && std::fseek(file_, end, SEEK_SET) != 0) error_ = cannot_write(path_, errno);
+    header_data_bytes_ = data_bytes_;
 }
 
 void WavRecorder::close() {
     if (file_ == nullptr) return;
+    // No handler writes to the descriptor from here on: it may soon be another file's.
+    if (recording_fd.load() == ::fileno(file_)) recording_fd.store(-1);
     const FileSizeSignalIgnored no_signal;
     if (std::fflush(file_) != 0 && error_.empty()) error_ = cannot_write(path_, errno);
     if (std::fclose(file_) != 0 && error_.empty()) error_ = cannot_write(path_, errno);
