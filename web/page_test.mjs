@@ -257,10 +257,13 @@ test('a click is timed by its event, however late a busy page hands it on', asyn
   const { hit } = findTarget(await screenLines(page));
   const { x, y } = await cellCentre(page, hit.column, hit.row);
   await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
-  // The page's main thread is busy for 300 ms when the click comes.
+  // The page's main thread is busy when the click comes, and for 150 ms after it has come.
   await page.evaluate(`setTimeout(() => {
-    const until = performance.now() + 300;
-    while (performance.now() < until) {}
+    const giveUp = performance.now() + 10000;
+    let until = giveUp;
+    for (let now = performance.now(); now < until; now = performance.now()) {
+      if (until === giveUp && navigator.scheduling.isInputPending()) until = now + 150;
+    }
   }, 20), true`);
   await new Promise((r) => setTimeout(r, 100));
   const at = { x, y, button: 'left', clickCount: 1 };
