@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <ostream>
@@ -271,6 +272,13 @@ TEST_F(WindowGame, AHugeWindowCostsNoMoreThanItsPicture) {
     EXPECT_EQ(program->wait_exit(), 0) << program->err();
 }
 
+// The sanitizers' options the tests run with, and `more`: a sanitized program with a library
+// preloaded before its runtime starts only when told not to mind the order.
+std::string asan_options_with(const std::string& more) {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return given != nullptr && *given != '\0' ? std::string(given) + ":" + more : more;
+}
+
 TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {
     use_display(800, 600, false);
     const std::string recording = temp_path("bell.wav");
@@ -281,7 +289,7 @@ TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {
           {{"LD_PRELOAD", NUMBLITZ_LIBFAKETIME},
            {"FAKETIME", "+0 x0.2"},
            {"FAKETIME_DONT_FAKE_MONOTONIC", "0"},
-           {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+           {"ASAN_OPTIONS", asan_options_with("verify_asan_link_order=0")}});
     if (HasFatalFailure()) return;
     play_to_the_question();
     if (HasFatalFailure()) return;
