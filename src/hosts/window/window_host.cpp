@@ -58,10 +58,12 @@ std::uint16_t button_bit(Uint8 button) {
 
 }  // namespace
 
-WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker)
+WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker,
+                       SessionClock* clock)
     : sdl_(sdl),
       options_(options),
       speaker_(speaker),
+      clock_(clock != nullptr ? *clock : real_clock_),
       window_(sdl),
       picture_(PixelOrder::argb_word),
       session_(*this, clock_, speaker) {

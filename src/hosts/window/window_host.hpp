@@ -35,7 +35,9 @@ class WindowHost : public Frontend {
     // The exit code when the window cannot be opened.
     static constexpr int NO_WINDOW_EXIT = 1;
 
-    WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker);
+    // `clock`: the session's clock, the real one when none is given (tests give a fake one).
+    WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker,
+               SessionClock* clock = nullptr);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -89,7 +91,8 @@ class WindowHost : public Frontend {
     const SdlLibrary& sdl_;
     WindowOptions options_;
     SpeakerOutput* speaker_;
-    RealClock clock_;
+    RealClock real_clock_;
+    SessionClock& clock_;
     GameWindow window_;
     TextPicture picture_;
     Session session_;
