@@ -4,14 +4,16 @@
 # else: an include that goes up, or sideways to another front end, does not compile.
 #
 #   numblitz_layer(NAME FOLDERS folder... [SOURCES file...] [PUBLIC layer...] [PRIVATE layer...]
-#                  [DECLARE_ONLY])
+#                  [OTHER_SYSTEM layer...] [DECLARE_ONLY])
 #
 # FOLDERS are below src/; without SOURCES a layer builds every .cpp in them but the other
 # system's: a file for one system only sits beside its counterpart, named NAME_posix.cpp (Linux)
 # or NAME_win32.cpp (Windows), and a build takes its own system's. PUBLIC layers are
 # those its headers include, PRIVATE those only its sources do. DECLARE_ONLY records a layer
 # this build leaves out (the page in a native build, say) without building it, so that its
-# files are still checked. Each layer is also written to
+# files are still checked. OTHER_SYSTEM layers are those its files for the other system link
+# (a Windows front end, in a Linux build): their includes are checked, nothing is linked. Each
+# layer is also written to
 # ${CMAKE_BINARY_DIR}/layers.txt (name, folders, the folders it may include), which
 # scripts/check-layers reads to list every include in the tree that crosses a layer upward.
 set(NUMBLITZ_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-includes)
@@ -27,7 +29,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/layers.txt
      "# layer | its folders | the folders its files may include (its own and those below)\n")
 
 function(numblitz_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 L "DECLARE_ONLY" "" "FOLDERS;SOURCES;PUBLIC;PRIVATE")
+  cmake_parse_arguments(PARSE_ARGV 1 L "DECLARE_ONLY" "" "FOLDERS;SOURCES;PUBLIC;PRIVATE;OTHER_SYSTEM")
   if(NOT L_DECLARE_ONLY)
     set(root ${NUMBLITZ_LAYER_ROOTS}/${name})
     set(sources ${L_SOURCES})
@@ -51,7 +53,7 @@ function(numblitz_layer name)
 
   # What its files may include: its own folders and, through every layer it links, theirs.
   set(reach ${L_FOLDERS})
-  foreach(below IN LISTS L_PUBLIC L_PRIVATE)
+  foreach(below IN LISTS L_PUBLIC L_PRIVATE L_OTHER_SYSTEM)
     get_property(below_reach GLOBAL PROPERTY NUMBLITZ_LAYER_REACH_${below})
     list(APPEND reach ${below_reach})
   endforeach()
