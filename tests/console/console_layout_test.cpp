@@ -1,6 +1,6 @@
 // Where the board stands in a console window, a click's cell there, and the host's own screen
 // replayed as console lines.
-#include "hosts/console/console_layout.hpp"
+#include "hosts/console_parts/console_layout.hpp"
 
 #include <gtest/gtest.h>
 

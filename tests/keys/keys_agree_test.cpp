@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/console/console_keys.hpp"
+#include "hosts/console_parts/console_keys.hpp"
 #include "hosts/terminal/input_decoder.hpp"
-#include "hosts/web/page_keys.hpp"
+#include "hosts/web_parts/page_keys.hpp"
 #include "hosts/window/key_map.hpp"
 #include "pc/keys.hpp"
 

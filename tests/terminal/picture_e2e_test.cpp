@@ -13,6 +13,7 @@
 
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
+#include "support/farewell.hpp"
 #include "text/cp437.hpp"
 
 namespace nb::test {
@@ -353,21 +354,21 @@ TEST(TerminalPicture, PlainLinesWrapAsTheTerminalDoesAt60Columns) {
         ASSERT_TRUE(s.wait_text("Target:")) << s.t.screen_text();
         s.t.send("\x1b");
         ASSERT_EQ(s.wait_exit(), 0) << s.t.screen_text();
-        std::string all;
-        for (int r = 0; r < 24; ++r) {
-            // A row that the next one continues is full to its last column.
-            const bool continued =
-                s.t.cell(59, r).ch != U' ' || (r + 1 < 24 && s.t.row_text(r).size() == 59 &&
-                                               s.t.row_text(r + 1).rfind("14-Apr-98", 0) == 0);
-            all += continued ? whole_row(s.t, r) : s.t.row_text(r) + "\n";
+        // The banner and the farewell are PC rows of 70 and of 67 to 74 characters (the date's
+        // text is 14 to 21 long, by the day and the month): at 60 columns each fills one line to
+        // its last column and goes on at the start of the next, whatever the date.
+        int banner = -1;
+        int bye = -1;
+        for (int r = 0; r + 1 < 24; ++r) {
+            if (banner < 0 && s.t.row_text(r).rfind("NUMBLITZ, ", 0) == 0) banner = r;
+            if (bye < 0 && s.t.row_text(r).rfind(FAREWELL_START, 0) == 0) bye = r;
         }
-        EXPECT_NE(all.find(std::string(BANNER) + "\n"), std::string::npos) << all;
-        const auto bye = all.find(" Bye, bye ...  DATE: ");
-        ASSERT_NE(bye, std::string::npos) << all;
-        EXPECT_NE(all.find("ELAPSED: ", bye), std::string::npos) << all;
-        // Nothing piled on the last column: the date and time are all there.
-        const std::string line = all.substr(bye, all.find('\n', bye) - bye);
-        EXPECT_GE(line.size(), 70u) << line;
+        ASSERT_GE(banner, 0) << s.t.screen_text();
+        ASSERT_GT(bye, banner) << s.t.screen_text();
+        EXPECT_EQ(whole_row(s.t, banner) + s.t.row_text(banner + 1), BANNER) << s.t.screen_text();
+        // Nothing cut or piled on the last column: the date and the times are all there.
+        const std::string line = whole_row(s.t, bye) + s.t.row_text(bye + 1);
+        EXPECT_EQ(farewell_fault(line), "") << s.t.screen_text();
     }
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "hosts/console/console_keys.hpp"
+#include "hosts/console_parts/console_keys.hpp"
 #include "session/program_messages.hpp"
 #include "session/stop_signals.hpp"
 #include "text/cp437.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/console/console_layout.hpp"
+#include "hosts/console_parts/console_layout.hpp"
 #include "pc/machine.hpp"
 #include "run/lifecycle.hpp"
 #include "session/real_clock.hpp"

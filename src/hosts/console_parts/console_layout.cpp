@@ -1,4 +1,4 @@
-#include "hosts/console/console_layout.hpp"
+#include "hosts/console_parts/console_layout.hpp"
 
 #include <algorithm>
 

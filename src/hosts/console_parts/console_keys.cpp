@@ -1,4 +1,4 @@
-#include "hosts/console/console_keys.hpp"
+#include "hosts/console_parts/console_keys.hpp"
 
 #include <array>
 #include <utility>
