@@ -271,9 +271,10 @@ TEST_F(ConsoleGame, AWholeGamePlaysWithClicksAndTheConsoleIsGivenBack) {
     expect_notes(recorded, MISS_BUZZ.size(), HIT_TUNE, rec.sample_rate);
 
     // The sound device: the buzz and every note of the tune came out of waveOut, in order, at
-    // their frequencies. Their lengths are not the device's here: wine's mixer feeding ALSA's
-    // null sink (no clock of its own) plays them some 50 ms longer than they are; the recording
-    // above holds them to the millisecond.
+    // their frequencies. Their lengths are not the device's here: wine's mixer feeds ALSA's null
+    // sink, which has no clock of its own, about a third faster than real time, so the device's
+    // timeline runs behind and each note sounds some 50 ms long; the recording above holds them
+    // to the millisecond.
     const std::vector<std::int16_t> sink = read_raw((dir / "sink.raw").string());
     const std::vector<Burst> played = find_bursts(sink, 48000);
     ASSERT_EQ(played.size(), MISS_BUZZ.size() + HIT_TUNE.size())
