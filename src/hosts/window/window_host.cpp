@@ -84,15 +84,19 @@ WindowHost::~WindowHost() {
     window_.on_display_lost(nullptr, nullptr);
 }
 
-std::string WindowHost::lost_display_message() const {
+std::string WindowHost::lost_display_message(int x_error) const {
+    if (x_error != 0) {
+        return "the display reported an error, " + x_error_name(x_error) + " (" +
+               window_.display_name() + ")";
+    }
     return "the display went away (" + window_.display_name() + ")";
 }
 
-void WindowHost::end_on_lost_x_display(void* host) {
-    // Inside the Xlib call that found the connection lost: nothing of the window, Xlib or SDL's
-    // video is touched again, and nothing returns into them.
+void WindowHost::end_on_lost_x_display(void* host, int x_error) {
+    // Inside the Xlib call that found the connection lost, or its protocol error: nothing of the
+    // window, Xlib or SDL's video is touched again, and nothing returns into them.
     auto& self = *static_cast<WindowHost*>(host);
-    program_message(self.lost_display_message());
+    program_message(self.lost_display_message(x_error));
     self.session_.finish();
     int exit_code = CLOSED_WINDOW_EXIT;
     if (self.after_lost_display_) exit_code = self.after_lost_display_(exit_code);
@@ -202,8 +206,8 @@ void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
         if (blink_shows() && now >= blink_due_us_) render();
         if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
         look_at_signals();
-        if (out.size() > before || signals_.break_key || signals_.end_exit_code >= 0 ||
-            now >= until_us) {
+        if (out.size() > before || signals_.break_key || signals_.leave ||
+            signals_.end_exit_code >= 0 || now >= until_us) {
             return;
         }
         const std::uint64_t wake = next_wake_us(until_us);
@@ -240,9 +244,14 @@ void WindowHost::handle(const SDL_Event& event, std::uint64_t read_us,
     const int columns = pc().video().columns();
     switch (event.type) {
         case SDL_QUIT:
-            // Also how SDL tells of a Wayland compositor that has gone.
-            if (window_.display_gone()) display_lost_ = true;
-            signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            // Also how SDL tells of a Wayland compositor that has gone: that ends the session
+            // under the program. The player's close ends the game as Escape does.
+            if (window_.display_gone()) {
+                display_lost_ = true;
+                signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            } else {
+                signals_.leave = true;
+            }
             break;
         case SDL_WINDOWEVENT:
             on_window(event.window, read_us, out);
@@ -304,7 +313,7 @@ void WindowHost::on_window(const SDL_WindowEvent& w, std::uint64_t read_us,
                            std::vector<SessionInput>& out) {
     switch (w.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            signals_.leave = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
