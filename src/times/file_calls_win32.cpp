@@ -1,5 +1,5 @@
-// The C run-time library's descriptors, opened by the file's UTF-16 name: any name the player
-// can type, in binary mode (the rows are the same bytes as on Linux), not inherited by children.
+// The C run-time library's descriptors over files opened by their UTF-16 names: any name the
+// player can type, binary (the rows are the same bytes as on Linux), not inherited by children.
 // Opening a pipe or a device never waits on Windows.
 #include <fcntl.h>
 #include <io.h>
@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "text/utf16.hpp"
@@ -15,9 +16,33 @@
 namespace nb::times::file_calls {
 
 int open_for_appending(const std::string& path) {
-    return ::_wopen(host::utf8_to_utf16(path).c_str(),
-                    _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                    _S_IREAD | _S_IWRITE);
+    // Append access alone: every write lands at the file's end as one piece, whoever else
+    // appends (the run-time library's own _O_APPEND seeks to the end and then writes, and two
+    // games on one file lose rows to each other between the two).
+    const HANDLE handle = CreateFileW(host::utf8_to_utf16(path).c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        switch (GetLastError()) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND:
+                errno = ENOENT;
+                break;
+            case ERROR_ACCESS_DENIED:
+            case ERROR_SHARING_VIOLATION:
+                errno = EACCES;
+                break;
+            case ERROR_INVALID_NAME:
+                errno = EINVAL;
+                break;
+            default:
+                errno = EIO;
+        }
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (fd < 0) CloseHandle(handle);
+    return fd;
 }
 
 bool wait_as_usual(int) {
