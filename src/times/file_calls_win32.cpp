@@ -49,24 +49,39 @@ bool wait_as_usual(int) {
     return true;
 }
 
-// A lock on one byte far past any data, as flock is: it keeps the other starts out, never a
-// write (Windows' locks are mandatory for the bytes they cover).
-OVERLAPPED lock_place() {
+namespace {
+
+// Locks on single bytes far past any data, as flock's are: they keep the other games out,
+// never a write (Windows' locks are mandatory for the bytes they cover). One is the start's,
+// around the look at the size and the header; one each write's, taken inside the start's.
+enum class LockByte : DWORD { start = 0, write = 1 };
+
+OVERLAPPED place_of(LockByte byte) {
     OVERLAPPED place{};
-    place.Offset = 0xFFFF'FFFFU;
+    place.Offset = 0xFFFF'FFF0U + static_cast<DWORD>(byte);
     place.OffsetHigh = 0x7FFF'FFFFU;
     return place;
 }
 
-bool lock(int fd) {
-    OVERLAPPED place = lock_place();
+bool lock_byte(int fd, LockByte byte) {
+    OVERLAPPED place = place_of(byte);
     return LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), LOCKFILE_EXCLUSIVE_LOCK, 0, 1,
                       0, &place) != 0;
 }
 
-void unlock(int fd) {
-    OVERLAPPED place = lock_place();
+void unlock_byte(int fd, LockByte byte) {
+    OVERLAPPED place = place_of(byte);
     UnlockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), 0, 1, 0, &place);
+}
+
+}  // namespace
+
+bool lock(int fd) {
+    return lock_byte(fd, LockByte::start);
+}
+
+void unlock(int fd) {
+    unlock_byte(fd, LockByte::start);
 }
 
 std::int64_t size_of(int fd) {
@@ -75,9 +90,14 @@ std::int64_t size_of(int fd) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
+// Under the write's lock: an append-only handle's write lands at the end on Windows, but wine
+// does not always keep two of them apart.
 std::int64_t write_some(int fd, const char* data, std::size_t size) {
     const auto count = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
-    return ::_write(fd, data, count);
+    const bool locked = lock_byte(fd, LockByte::write);
+    const int written = ::_write(fd, data, count);
+    if (locked) unlock_byte(fd, LockByte::write);
+    return written;
 }
 
 void close(int fd) {
