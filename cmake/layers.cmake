@@ -6,13 +6,23 @@
 #   numblitz_layer(NAME FOLDERS folder... [SOURCES file...] [PUBLIC layer...] [PRIVATE layer...]
 #                  [DECLARE_ONLY])
 #
-# FOLDERS are below src/; without SOURCES a layer builds every .cpp in them. PUBLIC layers are
+# FOLDERS are below src/; without SOURCES a layer builds every .cpp in them but the other
+# system's: a file for one system only sits beside its counterpart, named NAME_posix.cpp (Linux)
+# or NAME_win32.cpp (Windows), and a build takes its own system's. PUBLIC layers are
 # those its headers include, PRIVATE those only its sources do. DECLARE_ONLY records a layer
 # this build leaves out (the page in a native build, say) without building it, so that its
 # files are still checked. Each layer is also written to
 # ${CMAKE_BINARY_DIR}/layers.txt (name, folders, the folders it may include), which
 # scripts/check-layers reads to list every include in the tree that crosses a layer upward.
 set(NUMBLITZ_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-includes)
+# The suffix of this build's system files, and of those it leaves out.
+if(WIN32)
+  set(NUMBLITZ_SYSTEM win32)
+  set(NUMBLITZ_OTHER_SYSTEM posix)
+else()
+  set(NUMBLITZ_SYSTEM posix)
+  set(NUMBLITZ_OTHER_SYSTEM win32)
+endif()
 file(WRITE ${CMAKE_BINARY_DIR}/layers.txt
      "# layer | its folders | the folders its files may include (its own and those below)\n")
 
@@ -29,6 +39,7 @@ function(numblitz_layer name)
       endif()
       if(NOT L_SOURCES)
         file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+        list(FILTER found EXCLUDE REGEX "_${NUMBLITZ_OTHER_SYSTEM}\\.cpp$")
         list(APPEND sources ${found})
       endif()
     endforeach()
