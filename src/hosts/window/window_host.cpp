@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "hosts/window/key_map.hpp"
+#include "picture/bell_flash.hpp"
 #include "picture/blink_timing.hpp"
 #include "run/lifecycle.hpp"
 #include "session/program_messages.hpp"
@@ -20,28 +20,6 @@ namespace {
 // SDL cannot be woken by a signal: a wait with no end looks at the signals this often.
 constexpr std::uint64_t SIGNAL_LOOK_US = 250'000;
 constexpr int DEFAULT_REFRESH_HZ = 60;
-
-// The bell's flash, as the page's (web/index.html): the picture inverted, back to itself over
-// FLASH_US along CSS's "ease" timing curve, cubic-bezier(0.25, 0.1, 0.25, 1). How much of it is
-// inverted (0 to 256) `elapsed_us` into the flash.
-constexpr std::uint64_t FLASH_US = 150'000;
-int flash_invert_256(std::uint64_t elapsed_us) {
-    if (elapsed_us >= FLASH_US) return 0;
-    const double x = static_cast<double>(elapsed_us) / static_cast<double>(FLASH_US);
-    const auto bezier = [](double t, double p1, double p2) {
-        const double u = 1 - t;
-        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
-    };
-    // The curve's parameter where its x is the time's share, by halving: x grows with it.
-    double low = 0;
-    double high = 1;
-    for (int i = 0; i < 30; ++i) {
-        const double middle = (low + high) / 2;
-        (bezier(middle, 0.25, 0.25) < x ? low : high) = middle;
-    }
-    const double progress = bezier((low + high) / 2, 0.1, 1.0);
-    return static_cast<int>(std::lround(256 * (1 - progress)));
-}
 
 // The signals every front end answers, for as long as the program runs; the window has nothing
 // to hand back in a handler.
