@@ -1,15 +1,11 @@
 #include "times/times_file.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
+#include "times/file_calls.hpp"
 
 namespace nb::times {
 
@@ -17,16 +13,16 @@ using host::cannot_write;
 using host::FileSizeSignalIgnored;
 
 std::unique_ptr<TimesFile> TimesFile::open(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = file_calls::open_for_appending(path);
     if (fd < 0) {
         error = cannot_write(path, errno);
         return nullptr;
     }
     std::unique_ptr<TimesFile> file(new TimesFile(fd, path));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    const std::int64_t size = file_calls::size_of(fd);
+    if (size < 0) {
         file->error_ = cannot_write(path, errno);
-    } else if (st.st_size == 0) {
+    } else if (size == 0) {
         file->append(times_csv_header());
     }
     if (!file->error_.empty()) {
@@ -37,7 +33,7 @@ std::unique_ptr<TimesFile> TimesFile::open(const std::string& path, std::string&
 }
 
 TimesFile::~TimesFile() {
-    ::close(fd_);
+    file_calls::close(fd_);
 }
 
 void TimesFile::write(const TimesRow& row) {
@@ -49,7 +45,7 @@ void TimesFile::append(const std::string& text) {
     const FileSizeSignalIgnored no_signal;
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        const std::int64_t n = file_calls::write_some(fd_, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error_ = cannot_write(path_, n < 0 ? errno : EIO);

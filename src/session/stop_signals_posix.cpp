@@ -114,6 +114,10 @@ int wake_fd() {
     return wake_pipe[0];
 }
 
+void* wake_event() {
+    return nullptr;
+}
+
 void wake() {
     const int saved_errno = errno;
     if (wake_pipe[1] >= 0) {
@@ -149,3 +153,22 @@ bool break_came() {
 }
 
 }  // namespace nb::host::stop_signals
+
+namespace nb::host {
+
+struct FileSizeSignalIgnored::Saved {
+    struct sigaction action {};
+};
+
+FileSizeSignalIgnored::FileSizeSignalIgnored() : saved_(std::make_unique<Saved>()) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGXFSZ, &ignore, &saved_->action) != 0) saved_.reset();
+}
+
+FileSizeSignalIgnored::~FileSizeSignalIgnored() {
+    if (saved_) ::sigaction(SIGXFSZ, &saved_->action, nullptr);
+}
+
+}  // namespace nb::host
