@@ -11,6 +11,7 @@
 
 #include "hosts/script/script_host.hpp"
 #include "support/game_screen.hpp"
+#include "support/screen.hpp"
 #include "windows/window_table.hpp"
 
 namespace nb {
@@ -361,6 +362,69 @@ TEST_F(Presses, AnIdleTurnWakesOnlyWhenTheTimeBoxCanChange) {
     EXPECT_GE(h.polls(), 2U * 50);
     EXPECT_LE(h.polls(), 2U * 50 + 10);
 }
+
+}  // namespace
+}  // namespace nb
+
+namespace nb {
+namespace {
+
+struct LeaveCase {
+    const char* name;
+    std::function<void(Presses&)> play;  // when the player leaves, and what comes before
+    std::size_t hits;
+};
+
+class Leaving : public Presses, public ::testing::WithParamInterface<LeaveCase> {};
+
+// The player closes the window: the game ends as Escape ends it, with the farewell and exit
+// code 0, wherever the game stands: a flush after it, a tune playing, an answer begun with "y"
+// (which Escape would finish as another turn) keep nothing going.
+TEST_P(Leaving, EndsTheGameAsEscapeWhereverItStands) {
+    GetParam().play(*this);
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(jingles(), GetParam().hits);
+    EXPECT_EQ(h.pc().video().columns(), 80);
+    EXPECT_NE(test::screen_text(h.pc().video()).find(" Bye, bye ...  "), std::string::npos);
+}
+
+void leave(ScriptHost& s) {
+    s.leave();
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, Leaving,
+                         ::testing::Values(LeaveCase{"during_a_turn",
+                                                     [](Presses& p) { p.at(200, leave); }, 0},
+                                           LeaveCase{"before_the_first_flush",
+                                                     [](Presses& p) { p.h.on_prepare = leave; }, 0},
+                                           LeaveCase{"during_the_tune",
+                                                     [](Presses& p) {
+                                                         p.click_target_at(100);
+                                                         p.at(1000, leave);
+                                                     },
+                                                     1},
+                                           LeaveCase{"at_the_question",
+                                                     [](Presses& p) {
+                                                         p.click_target_at(100);
+                                                         p.at(TUNE_END_MS + 500, leave);
+                                                     },
+                                                     1},
+                                           LeaveCase{"after_y_at_the_question",
+                                                     [](Presses& p) {
+                                                         p.click_target_at(100);
+                                                         p.type_at(TUNE_END_MS + 300, "y");
+                                                         p.at(TUNE_END_MS + 500, leave);
+                                                     },
+                                                     1},
+                                           LeaveCase{"with_keys_typed",
+                                                     [](Presses& p) {
+                                                         p.at(200, [](ScriptHost& s) {
+                                                             s.type("abc");
+                                                             leave(s);
+                                                         });
+                                                     },
+                                                     0}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace nb

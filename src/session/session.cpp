@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/keys.hpp"
+
 namespace nb::host {
 
 bool game_screen_showing(const pc::Machine& pc) {
@@ -51,6 +53,10 @@ void Session::take_signals() {
     const SessionSignals s = frontend_.take_signals();
     if (s.end_exit_code >= 0) throw SessionEnd{s.end_exit_code};
     if (s.break_key) machine_.request_break();
+    if (s.leave) leaving_ = true;
+    if (leaving_ && machine_.keyboard().empty()) {
+        machine_.keyboard().push(*pc::key_entry(pc::Key::escape));
+    }
 }
 
 void Session::hand_on_speaker() {

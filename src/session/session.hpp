@@ -68,9 +68,14 @@ struct SessionInput {
     }
 };
 
-// What a front end reports besides input: the break key, or the end of the session.
+// What a front end reports besides input: the break key, the player's leaving, or the end of
+// the session.
 struct SessionSignals {
     bool break_key = false;
+    // The player closed the window: the game ends as Escape ends it (the farewell, exit code
+    // 0). From then on every key the program reads is Escape, so that neither a keyboard flush
+    // nor the question's answer (an Escape after "y" starts one more turn) keeps it going.
+    bool leave = false;
     int end_exit_code = -1;  // >= 0: the session ends under the program with this exit code
 };
 
@@ -160,6 +165,7 @@ class Session : public pc::Host {
     SessionObserver* observer_;
     std::vector<SessionInput> input_;
     std::uint64_t flushes_seen_ = 0;
+    bool leaving_ = false;  // see SessionSignals::leave
     bool game_screen_seen_ = false;
     bool speaker_prepared_ = false;
     // The program spent time in a delay since its last key check: that pass has had its wait.

@@ -44,6 +44,37 @@ TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
     std::remove(recording.c_str());
 }
 
+// The player's close (the window manager's close button, Alt+F4 under openbox): the game ends
+// as Escape ends it, with the farewell where the game was started from, exit code 0 and the
+// recording complete, whether at the question or during a turn.
+TEST_F(WindowGame, ClosingTheWindowEndsTheGameAsEscapeDoes) {
+    for (const bool at_the_question : {true, false}) {
+        SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
+        use_display(1280, 1024, true);
+        const std::string recording = temp_path("closed-window.wav");
+        std::remove(recording.c_str());
+        start({"--window", "--no-sound", "--record-sound=" + recording});
+        if (HasFatalFailure()) return;
+        if (at_the_question) play_to_the_question();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(display()
+                        .run({"xdotool", "windowactivate", "--sync", window, "key",
+                              "--clearmodifiers", "alt+F4"})
+                        .ok);
+
+        EXPECT_EQ(program->wait_exit(), 0) << program->err();
+        EXPECT_EQ(program->err(), "");
+        EXPECT_NE(program->out().find(" Bye, bye ...  DATE: "), std::string::npos)
+            << program->out();
+        std::string error;
+        const Recording r = read_wav(recording, error);
+        EXPECT_EQ(error, "") << "the recording is complete";
+        EXPECT_EQ(find_bursts(r.samples, r.sample_rate).empty(), !at_the_question);
+        program.reset();
+        std::remove(recording.c_str());
+    }
+}
+
 // Where the picture stands in a capture: the rows and columns with long stretches of the
 // screen's light grey, which fills the picture's edges (a panel's text may have some too).
 std::optional<Geometry> picture_in(const Capture& c) {

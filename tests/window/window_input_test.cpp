@@ -281,7 +281,8 @@ TEST_F(WindowInput, CtrlPauseIsTheBreakKey) {
     EXPECT_EQ(s.end_exit_code, -1);
 }
 
-TEST_F(WindowInput, ClosingTheWindowEndsTheSessionAsAClosedTerminal) {
+// The player's close: the game ends as Escape ends it (the session's leave), not as a hang-up.
+TEST_F(WindowInput, ClosingTheWindowIsThePlayersLeaving) {
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit);
         if (quit) {
@@ -292,7 +293,9 @@ TEST_F(WindowInput, ClosingTheWindowEndsTheSessionAsAClosedTerminal) {
             window_event(SDL_WINDOWEVENT_CLOSE);
         }
         take();
-        EXPECT_EQ(host->take_signals().end_exit_code, 129);
+        const host::SessionSignals s = host->take_signals();
+        EXPECT_TRUE(s.leave);
+        EXPECT_EQ(s.end_exit_code, -1);
     }
 }
 

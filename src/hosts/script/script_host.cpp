@@ -196,11 +196,11 @@ void ScriptHost::begin_sync(pc::Machine&, pc::SyncReason why) {
 
 void ScriptHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
     // Time runs on to the next scripted action, which may bring input, until until_us.
-    // An action may also put a key straight into the PC's buffer, or press the break key.
+    // An action may also put a key straight into the PC's buffer, press the break key, or leave.
     const std::size_t keys_before = pc().keyboard().size();
     const bool break_before = pc().break_pending();
     while (arriving_.empty() && pc().keyboard().size() == keys_before &&
-           pc().break_pending() == break_before) {
+           pc().break_pending() == break_before && !signals_.leave) {
         // A held Escape comes when its hold is over, as a decoder's wait ends at its timeout.
         if (escape_held_until_us_ && *escape_held_until_us_ <= until_us &&
             (scheduled_.empty() || *escape_held_until_us_ < scheduled_.front().time_us)) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/machine.hpp"
@@ -71,6 +72,8 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     void set_mouse_installed(bool installed) { pc().mouse().set_installed(installed); }
     void set_free_memory(std::uint32_t bytes) { pc().set_largest_free_block(bytes); }
     void press_break() { pc().request_break(); }
+    // The player closes the window (SessionSignals::leave), taken at the next hand-over.
+    void leave() { signals_.leave = true; }
 
     // Something to do when the fake clock reaches a time (ms), or at every hand-over.
     void at_ms(double time_ms, std::function<void(ScriptHost&)> action);
@@ -109,7 +112,7 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     void take_input_at_flush(std::vector<SessionInput>& out) override;
     void present(pc::Machine& pc) override;
     void ring_bell() override { ++bells_; }
-    SessionSignals take_signals() override { return {}; }
+    SessionSignals take_signals() override { return std::exchange(signals_, {}); }
     void begin_sync(pc::Machine& pc, pc::SyncReason why) override;
 
     // SpeakerOutput
@@ -132,6 +135,7 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     void arrive(SessionInput input) { arriving_.push_back(input); }
 
     Session session_;
+    SessionSignals signals_;
     std::vector<SessionInput> arriving_;
     std::optional<std::uint64_t> escape_held_until_us_;
     std::uint16_t buttons_down_ = 0;

@@ -180,8 +180,8 @@ void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
         if (blink_shows() && now >= blink_due_us_) render();
         if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
         look_at_signals();
-        if (out.size() > before || signals_.break_key || signals_.end_exit_code >= 0 ||
-            now >= until_us) {
+        if (out.size() > before || signals_.break_key || signals_.leave ||
+            signals_.end_exit_code >= 0 || now >= until_us) {
             return;
         }
         const std::uint64_t wake = next_wake_us(until_us);
@@ -218,9 +218,14 @@ void WindowHost::handle(const SDL_Event& event, std::uint64_t read_us,
     const int columns = pc().video().columns();
     switch (event.type) {
         case SDL_QUIT:
-            // Also how SDL tells of a Wayland compositor that has gone.
-            if (window_.display_gone()) display_lost_ = true;
-            signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            // Also how SDL tells of a Wayland compositor that has gone: that ends the session
+            // under the program. The player's close ends the game as Escape does.
+            if (window_.display_gone()) {
+                display_lost_ = true;
+                signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            } else {
+                signals_.leave = true;
+            }
             break;
         case SDL_WINDOWEVENT:
             on_window(event.window, read_us, out);
@@ -282,7 +287,7 @@ void WindowHost::on_window(const SDL_WindowEvent& w, std::uint64_t read_us,
                            std::vector<SessionInput>& out) {
     switch (w.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            signals_.end_exit_code = CLOSED_WINDOW_EXIT;
+            signals_.leave = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:

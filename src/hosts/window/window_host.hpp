@@ -1,7 +1,7 @@
 // The front end that plays the program in a desktop window: the host's own screen is the
 // standard output it was started from (reports and the farewell as plain text), the window the
 // PC's screen while the game runs. Keys and the mouse come from the window; closing it ends the
-// session as a closed terminal does.
+// game as Escape does (the farewell, exit code 0).
 #pragma once
 
 #include <SDL.h>
@@ -30,7 +30,7 @@ struct WindowOptions {
 
 class WindowHost : public Frontend {
   public:
-    // 128 + SIGHUP, as for a terminal that went away; also when the window's display went away.
+    // 128 + SIGHUP, as for a terminal that went away: when the window's display went away.
     static constexpr int CLOSED_WINDOW_EXIT = 129;
     // The exit code when the window cannot be opened.
     static constexpr int NO_WINDOW_EXIT = 1;
