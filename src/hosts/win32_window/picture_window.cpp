@@ -133,11 +133,11 @@ bool PictureWindow::open(const Frame& frame, bool full_screen, std::string& erro
                  work.top + std::max(0, (work_height - height) / 2), width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (full_screen) enter_full_screen();
+    ShowWindow(window_, SW_SHOW);
     // Its size as it stands, whether or not the moves above sent WM_SIZE.
     RECT inside{};
     GetClientRect(window_, &inside);
     place_.set_client(inside.right - inside.left, inside.bottom - inside.top);
-    ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
     whole_ = true;
     return true;
