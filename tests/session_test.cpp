@@ -277,7 +277,14 @@ TEST_F(Presses, AButtonHeldAcrossTheAnswerIsJudgedInTheFirstPass) {
     EXPECT_LT(second_turn_buzz_ms, 4030);
 }
 
-TEST_F(Presses, AClickIsTimedWhenItCameNotWhenTheProgramGotRoundToIt) {
+struct ClickTimingCase {
+    const char* name;
+    bool second_click;  // another click on the target 10 ms after the first, before the clock
+};
+
+class ClickTiming : public Presses, public ::testing::WithParamInterface<ClickTimingCase> {};
+
+TEST_P(ClickTiming, AClickIsTimedWhenItCameNotWhenTheProgramGotRoundToIt) {
     // Each poll takes 30 ms: a press that comes during the mouse read is taken at the key check
     // after it, 30 ms later, and the next pass reads the clock later still.
     h.poll_step_us = 30'000;
@@ -302,6 +309,11 @@ TEST_F(Presses, AClickIsTimedWhenItCameNotWhenTheProgramGotRoundToIt) {
             press_us = s.now_us();
             const auto [c, r] = target_cell(s.pc().video());
             s.click_at(c, r);
+            // Taken at the same key check as the first (the pass takes 30 ms), later: the
+            // reading after them gives the first one's time.
+            if (GetParam().second_click) {
+                s.at_ms(s.now_ms() + 10, [c, r](ScriptHost& later) { later.click_at(c, r); });
+            }
         }
     };
     type_at(6000, "n\r");
@@ -319,6 +331,11 @@ TEST_F(Presses, AClickIsTimedWhenItCameNotWhenTheProgramGotRoundToIt) {
     // Only that reading: the next ones are the clock's own.
     EXPECT_EQ(h.session().last_reading_us(), h.session().last_taken_us());
 }
+
+INSTANTIATE_TEST_SUITE_P(Session, ClickTiming,
+                         ::testing::Values(ClickTimingCase{"one_click", false},
+                                           ClickTimingCase{"two_clicks_before_a_reading", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- passes
 

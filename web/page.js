@@ -1,4 +1,4 @@
-// The page's side of the browser host (src/hosts/web/page.hpp): the player's input queued for
+// The page's side of the browser host (src/hosts/web_page/page.hpp): the player's input queued for
 // the program, the one wait the program makes, the PC's picture on a canvas, the host's own
 // screen in the console area, and the speaker as a square wave on the page's audio clock.
 // Emitted into the program's JavaScript ahead of the rest (--pre-js), whose minifier knows no

@@ -278,16 +278,38 @@ test('a click quicker than the program looks still scores; n at the question end
   assert.match(await consoleText(page), /Bye, bye/);
 });
 
+// The browser's own shortcuts the README names ("the browser's own shortcuts (Ctrl+R, F5, ...;
+// the list is `browserKeeps`"), as [key, code, modifiers], so that the list stays true.
+const readmeShortcuts = async () => {
+  const readme = await readFile(new URL('../README.md', import.meta.url), 'utf8');
+  const named = readme.replace(/\s+/g, ' ').match(/the browser's own shortcuts \(([^;]*); the list/);
+  assert.ok(named, 'README names no browser shortcuts');
+  return named[1].split(', ').filter((name) => name !== '...').map((name) => {
+    const parts = name.split('+');
+    const last = parts.pop();
+    const mods = {};
+    for (const m of parts) mods[{ Ctrl: 'ctrlKey', Shift: 'shiftKey', Alt: 'altKey' }[m]] = true;
+    if (last.length === 1) {
+      const key = mods.shiftKey ? last.toUpperCase() : last.toLowerCase();
+      return [key, `Key${last.toUpperCase()}`, mods];
+    }
+    const key = ['Left', 'Right', 'Up', 'Down'].includes(last) ? `Arrow${last}` : last;
+    return [key, key, mods];
+  });
+};
+
 test('the browser keeps its own shortcuts; the game takes its keys', async () => {
   const page = await open('/');
   await page.waitFor(BOARD_SHOWN);
+  const named = await readmeShortcuts();
+  assert.ok(named.length >= 10, JSON.stringify(named));
   // [key, code, modifiers, taken by the game]
   const cases = [
-    ['F5', 'F5', {}, false], ['F11', 'F11', {}, false], ['F12', 'F12', {}, false],
-    ['r', 'KeyR', { ctrlKey: true }, false], ['w', 'KeyW', { ctrlKey: true }, false],
-    ['t', 'KeyT', { ctrlKey: true }, false], ['l', 'KeyL', { ctrlKey: true }, false],
-    ['I', 'KeyI', { ctrlKey: true, shiftKey: true }, false],
-    ['Tab', 'Tab', { ctrlKey: true }, false], ['ArrowLeft', 'ArrowLeft', { altKey: true }, false],
+    ...named.map(([key, code, mods]) => [key, code, mods, false]),
+    ['d', 'KeyD', { ctrlKey: true }, false], ['f', 'KeyF', { ctrlKey: true }, false],
+    ['p', 'KeyP', { ctrlKey: true }, false], ['PageDown', 'PageDown', { ctrlKey: true }, false],
+    ['J', 'KeyJ', { ctrlKey: true, shiftKey: true }, false],
+    ['Home', 'Home', { altKey: true }, false], ['r', 'KeyR', { metaKey: true }, false],
     ['Shift', 'ShiftLeft', { shiftKey: true }, false],
     ['a', 'KeyA', {}, true], ['F1', 'F1', {}, true], ['ArrowUp', 'ArrowUp', {}, true],
     ['b', 'KeyB', { ctrlKey: true }, true], ['x', 'KeyX', { altKey: true }, true],
@@ -303,6 +325,21 @@ test('the browser keeps its own shortcuts; the game takes its keys', async () =>
   });
   // None of the game's keys above ends or answers anything in a turn.
   assert.match(await screenText(page), /Target:/);
+});
+
+test('Ctrl+Pause is the break key, also as Chromium names it (Cancel)', async (t) => {
+  // [key, code]: with Ctrl down Chromium gives the Pause/Break key as Cancel.
+  for (const [key, code] of [['Pause', 'Pause'], ['Cancel', 'Pause']]) {
+    await t.test(`Ctrl+${key}`, async () => {
+      const page = await open('/');
+      await page.waitFor(BOARD_SHOWN);
+      const ctrl = 2;
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, modifiers: ctrl });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, modifiers: ctrl });
+      await page.waitFor(ENDED);
+      assert.equal(await status(page), 'The program ended with exit code 255.');
+    });
+  }
 });
 
 test('with the sound off every note still takes its time', async () => {

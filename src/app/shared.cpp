@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/front_ends.hpp"
-#include "app/linux_help.hpp"
+#include "app/help_lines.hpp"
 #include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
@@ -60,7 +60,7 @@ int report_recording(const Sound& sound, int exit_code) {
 }
 
 std::string help_lines(const host::HostOptions& options) {
-    return options.help && help_shown ? host::linux_help_lines() : std::string();
+    return options.help && help_shown ? host::system_help_lines() : std::string();
 }
 
 bool open_times(const host::HostOptions& options, std::unique_ptr<times::TimesFile>& file) {

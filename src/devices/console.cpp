@@ -270,6 +270,11 @@ CalendarDate get_date() {
                         pc::low_byte(regs.ax)};
 }
 
+void screen_unchanged_for(std::int16_t hundredths) {
+    machine().screen_unchanged_for(
+        static_cast<std::uint16_t>(std::max<std::int16_t>(hundredths, 1)));
+}
+
 std::uint32_t largest_free_block() {
     return machine().largest_free_block();
 }

@@ -68,6 +68,9 @@ struct CalendarDate {
 };
 ClockTime get_time();
 CalendarDate get_date();
+// Nothing on the screen changes, unless input comes, before the clock has moved on `hundredths`
+// hundredths from the last get_time: the PC may idle until then.
+void screen_unchanged_for(std::int16_t hundredths);
 
 // The size of the largest free block of the heap, in bytes.
 std::uint32_t largest_free_block();

@@ -1,5 +1,6 @@
 #include "game/turns.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -32,11 +33,25 @@ Text time_text(double t) {
     return real_text(t, 0, 2);
 }
 
-// The time box is rewritten only when the value shown is more than one hundredth off. Both
-// values are differences of clock readings in whole hundredths, so their difference is counted
-// in whole hundredths: one hundredth off, however the floating-point sum came out, is not more.
+// The time box is rewritten only when the value shown is more than TIME_BOX_SLACK hundredths
+// off. Both values are differences of clock readings in whole hundredths, so their difference is
+// counted in whole hundredths: one hundredth off, however the floating-point sum came out, is
+// not more.
+constexpr double TIME_BOX_SLACK = 1;
+
+double hundredths_behind(double elapsed, double shown_time) {
+    return std::round((elapsed - shown_time) * 100);
+}
+
 bool time_box_behind(double elapsed, double shown_time) {
-    return std::fabs(std::round((elapsed - shown_time) * 100)) > 1;
+    return std::fabs(hundredths_behind(elapsed, shown_time)) > TIME_BOX_SLACK;
+}
+
+// Hundredths from this reading of the clock until the box next falls behind: the first moment
+// the screen can change without input.
+std::int16_t time_box_unchanged_for(double elapsed, double shown_time) {
+    const double behind = std::clamp(hundredths_behind(elapsed, shown_time), 0.0, TIME_BOX_SLACK);
+    return static_cast<std::int16_t>(TIME_BOX_SLACK + 1 - behind);
 }
 
 // A number after `blanks` blanks. Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict)
@@ -116,6 +131,7 @@ void play_turns() {
                 window_write(WIN_TIME, time_text(elapsed));
                 shown_time = elapsed;
             }
+            screen_unchanged_for(time_box_unchanged_for(elapsed, shown_time));
             std::uint16_t row = 0;
             std::uint16_t column = 0;
             std::uint16_t buttons = 0;

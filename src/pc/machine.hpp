@@ -108,6 +108,9 @@ class Speaker {
     std::vector<SpeakerChange> changes_;
 };
 
+// The step of the time of day as DOS gives it: a hundredth of a second.
+inline constexpr std::uint64_t HUNDREDTH_US = 10'000;
+
 // Local date and time of day as the real-time clock and DOS give them.
 struct LocalTime {
     std::uint16_t year = 1998;
@@ -185,8 +188,18 @@ class Machine {
     // silence.
     std::uint64_t now_us() { return host_.now_us(); }
     std::uint64_t event_time_us();
-    LocalTime local_time() { return host_.local_time(); }
+    LocalTime local_time() {
+        unchanged_hundredths_ = 1;
+        return host_.local_time();
+    }
     void delay_ms(std::uint16_t ms);
+    // The program's word that nothing on its screen changes, unless input comes, before the
+    // clock's `hundredths`-th hundredth after its last reading of it. A reading resets it to 1
+    // (the next hundredth), what a program that says nothing gets. A host may sleep until then.
+    void screen_unchanged_for(std::uint16_t hundredths) {
+        unchanged_hundredths_ = hundredths == 0 ? std::uint16_t{1} : hundredths;
+    }
+    std::uint16_t unchanged_hundredths() const { return unchanged_hundredths_; }
 
     // Control to the host: the program polls, or it waits for a key.
     // A poll says what the program looks at, so a host can do its waiting where a loop ends
@@ -241,6 +254,7 @@ class Machine {
     std::vector<std::uint8_t> host_screen_copy_;
     std::vector<ScreenEvent> journal_;
     PollSource poll_source_ = PollSource::keyboard;
+    std::uint16_t unchanged_hundredths_ = 1;
     bool timeline_held_ = false;
     std::uint64_t timeline_us_ = 0;
     VideoAdapter video_;

@@ -38,9 +38,27 @@ struct CellPosition {
     friend bool operator==(const CellPosition&, const CellPosition&) = default;
 };
 
-// 0xRRGGBB of the 16 text colours as the colour adapter shows them: black, blue, green, cyan,
-// red, magenta, brown (dark yellow with its green halved), light grey, then the same eight
-// bright.
+// The 16 text colours by their number in an attribute: eight, then the same eight bright.
+enum Colour : std::uint8_t {
+    BLACK,
+    BLUE,
+    GREEN,
+    CYAN,
+    RED,
+    MAGENTA,
+    BROWN,  // dark yellow with its green halved
+    LIGHT_GREY,
+    DARK_GREY,
+    LIGHT_BLUE,
+    LIGHT_GREEN,
+    LIGHT_CYAN,
+    LIGHT_RED,
+    LIGHT_MAGENTA,
+    YELLOW,
+    WHITE,
+};
+
+// 0xRRGGBB of the 16 text colours as the colour adapter shows them, in their order.
 inline constexpr std::array<std::uint32_t, 16> CGA_RGB = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,

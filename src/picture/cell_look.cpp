@@ -11,9 +11,7 @@ namespace {
 constexpr std::uint8_t ATTR_TOP_BIT = 0x80;
 constexpr std::uint8_t ATTR_INTENSITY = 0x08;
 constexpr std::uint8_t CURSOR_LINE_BITS = 0x1F;  // bits 5-6 of the start say hidden / blink
-constexpr std::uint8_t BLACK = 0;
-constexpr std::uint8_t LIGHT_GREY = 7;
-constexpr std::uint8_t WHITE = 15;
+using enum pc::Colour;
 
 }  // namespace
 

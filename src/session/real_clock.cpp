@@ -15,12 +15,12 @@ pc::LocalTime LocalTimeReader::at(std::uint64_t real_us) {
         minute_ = at;
         minute_start_s_ = second - at.second;
     }
-    at.hundredths = static_cast<std::uint16_t>(real_us % 1'000'000U / 10'000U);
+    at.hundredths = static_cast<std::uint16_t>(real_us % 1'000'000U / pc::HUNDREDTH_US);
     return at;
 }
 
 std::uint64_t next_hundredth_us(std::uint64_t after_us) {
-    constexpr std::int64_t HUNDREDTH_NS = 10'000'000;
+    constexpr auto HUNDREDTH_NS = static_cast<std::int64_t>(pc::HUNDREDTH_US * 1000);
     const std::int64_t real_ns = real_time_ns();
     const std::uint64_t now = monotonic_us();
     // The real-time clock's place in its hundredth at after_us, counted back (or on) from now.

@@ -44,7 +44,6 @@ pc::LocalTime Session::local_time() {
     const pc::LocalTime time = clock_.local_time_before(now - at);
     last_reading_us_ = at;
     last_taken_us_ = now;
-    generation_at_reading_ = machine_.video().generation();
     if (observer_ != nullptr) observer_->clock_read(machine_, at, time);
     return time;
 }
@@ -101,17 +100,12 @@ void Session::apply_mouse(const SessionInput& m, Looking looking) {
 }
 
 std::uint64_t Session::next_change_us() {
-    constexpr std::uint64_t HUNDREDTH_US = 10'000;
+    // The program tells in how many hundredths from its last clock reading its screen can next
+    // change (the game: when its time box falls behind); the first one that has not begun by now.
     const std::uint64_t now = clock_.now_us();
-    if (machine_.video().generation() != generation_at_reading_) {
-        // The pass wrote to the screen after its clock reading: while the program polls it
-        // writes nothing but the time box unless input came, from that reading, hundredth h. It
-        // rewrites the box only when it is more than a hundredth behind, so nothing changes
-        // before h + 2, unless that has begun by now.
-        const std::uint64_t second_next = clock_.next_hundredth_us(last_reading_us_) + HUNDREDTH_US;
-        if (now + HUNDREDTH_US < second_next) return second_next;
-    }
-    return clock_.next_hundredth_us(now);
+    const std::uint64_t told = clock_.next_hundredth_us(last_reading_us_) +
+                               (machine_.unchanged_hundredths() - 1U) * pc::HUNDREDTH_US;
+    return told > now ? told : clock_.next_hundredth_us(now);
 }
 
 void Session::apply(const std::vector<SessionInput>& input, Looking looking, bool discard_keys) {

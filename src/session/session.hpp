@@ -14,9 +14,9 @@
 // - what a keyboard flush discards: the keys still on their way from the front end go too, a
 //   lone Escape it holds for its timeout included;
 // - how long each kind of hand-over may wait: a key check waits for input until the screen can
-//   next change (the clock's next hundredth; after a pass that rewrote the time box, the one
-//   after), except right after a delay or while keys wait in the PC's buffer, so passes follow
-//   each other with no wait of their own;
+//   next change (as the program told the PC: the hundredth after its last clock reading when it
+//   said nothing), except right after a delay or while keys wait in the PC's buffer, so passes
+//   follow each other with no wait of their own;
 // - the speaker's changes handed on to a SpeakerOutput at every hand-over, and its prepare()
 //   once, right after the game's screen (the 40-column mode) is first presented, so a sound
 //   device opens while the player looks at it;
@@ -96,6 +96,11 @@ class SessionClock {
     // monotonic time after_us.
     virtual std::uint64_t next_hundredth_us(std::uint64_t after_us) = 0;
 };
+
+// How long a front end that reads a terminal's bytes holds a lone Escape before it counts as
+// the Escape key rather than the start of a sequence (the terminal's input decoder; the script
+// host holds one as long).
+inline constexpr std::uint64_t LONE_ESCAPE_HOLD_US = 25'000;
 
 class Frontend {
   public:
@@ -179,8 +184,6 @@ class Session : public pc::Host {
     std::optional<std::uint64_t> press_read_us_;
     std::uint64_t last_reading_us_ = 0;
     std::uint64_t last_taken_us_ = 0;
-    // The adapter's count of changes when the program last read the time of day.
-    std::uint64_t generation_at_reading_ = 0;
     // Last, as the machine keeps its screen memory last: what every hand-over reads stands
     // together in front of it.
     pc::Machine machine_;

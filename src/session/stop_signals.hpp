@@ -72,4 +72,19 @@ class FileSizeSignalIgnored {
     std::unique_ptr<Saved> saved_;  // the disposition to put back, if any
 };
 
+// While this lives the calling thread takes no asynchronous signals (every signal but those a
+// fault raises in the thread that made it), and a thread it starts inherits that mask. Windows
+// has no signals to block: its console's events come on a thread of their own.
+class AsynchronousSignalsBlocked {
+  public:
+    AsynchronousSignalsBlocked();
+    ~AsynchronousSignalsBlocked();
+    AsynchronousSignalsBlocked(const AsynchronousSignalsBlocked&) = delete;
+    AsynchronousSignalsBlocked& operator=(const AsynchronousSignalsBlocked&) = delete;
+
+  private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;  // the mask to put back, if any
+};
+
 }  // namespace nb::host

@@ -1,6 +1,7 @@
 #include "session/stop_signals.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -169,6 +170,22 @@ FileSizeSignalIgnored::FileSizeSignalIgnored() : saved_(std::make_unique<Saved>(
 
 FileSizeSignalIgnored::~FileSizeSignalIgnored() {
     if (saved_) ::sigaction(SIGXFSZ, &saved_->action, nullptr);
+}
+
+struct AsynchronousSignalsBlocked::Saved {
+    sigset_t mask;
+};
+
+AsynchronousSignalsBlocked::AsynchronousSignalsBlocked() : saved_(std::make_unique<Saved>()) {
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+        sigdelset(&blocked, fault);
+    if (::pthread_sigmask(SIG_SETMASK, &blocked, &saved_->mask) != 0) saved_.reset();
+}
+
+AsynchronousSignalsBlocked::~AsynchronousSignalsBlocked() {
+    if (saved_) ::pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr);
 }
 
 }  // namespace nb::host

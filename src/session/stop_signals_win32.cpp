@@ -136,4 +136,9 @@ struct FileSizeSignalIgnored::Saved {};
 FileSizeSignalIgnored::FileSizeSignalIgnored() = default;
 FileSizeSignalIgnored::~FileSizeSignalIgnored() = default;
 
+struct AsynchronousSignalsBlocked::Saved {};
+
+AsynchronousSignalsBlocked::AsynchronousSignalsBlocked() = default;
+AsynchronousSignalsBlocked::~AsynchronousSignalsBlocked() = default;
+
 }  // namespace nb::host

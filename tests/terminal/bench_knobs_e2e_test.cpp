@@ -31,6 +31,11 @@ int hundredths_of_day(const std::string& text) {
     return static_cast<int>(((h * 60 + m) * 60 + s) * 100 + cs);
 }
 
+// The hundredths from one time of day to a later one, over midnight too.
+int hundredths_between(int from_cs, int to_cs) {
+    return (to_cs - from_cs + 8'640'000) % 8'640'000;
+}
+
 TEST(ObservedGame, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     char name[] = "/tmp/numblitz-trace-XXXXXX";
     const int fd = mkstemp(name);
@@ -78,7 +83,7 @@ TEST(ObservedGame, TheTraceGivesTheTurnLengthTheBestTimeBoxShows) {
     unlink(name);
     ASSERT_GE(start_cs, 0) << all.str();
     ASSERT_GE(press_cs, 0) << all.str();
-    const int length_cs = (press_cs - start_cs + 8'640'000) % 8'640'000;
+    const int length_cs = hundredths_between(start_cs, press_cs);
     char expected[16];
     std::snprintf(expected, sizeof expected, "%d.%02d", length_cs / 100, length_cs % 100);
     EXPECT_EQ(best.substr(0, best.find(' ')), expected) << all.str();
@@ -167,14 +172,16 @@ TEST(ObservedGame, TheTimeBoxShowsTheSameHundredthsAsWhenTheSessionWokeEveryHund
                 continue;
             }
             ++boxes;
+            const int from_start = hundredths_between(start_cs, m.cs);
             char shown[16];
-            std::snprintf(shown, sizeof shown, "%d.%02d", (m.cs - start_cs) / 100,
-                          (m.cs - start_cs) % 100);
+            std::snprintf(shown, sizeof shown, "%d.%02d", from_start / 100, from_start % 100);
             EXPECT_EQ(m.text, shown) << wait << "\n" << all;
             const int previous_cs = last_box != nullptr ? last_box->cs : start_cs;
             if (!late) {
                 ++on_time;
-                EXPECT_EQ(m.cs - previous_cs, 2) << wait << " at " << m.clock_us << "\n" << all;
+                EXPECT_EQ(hundredths_between(previous_cs, m.cs), 2)
+                    << wait << " at " << m.clock_us << "\n"
+                    << all;
                 if (last_box != nullptr) {
                     EXPECT_EQ(passes, passes_per_change) << wait << " at " << m.clock_us << "\n"
                                                          << all;

@@ -18,6 +18,7 @@
 #include "colour_depths.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
+#include "support/farewell.hpp"
 
 namespace nb::test {
 namespace {
@@ -240,8 +241,7 @@ TEST(TerminalGame, AFullGameEndsWithTheFarewellBelowThePrompt) {
         EXPECT_EQ(g.t.row_text(1), "");
         EXPECT_EQ(g.t.row_text(2), BANNER);
         EXPECT_EQ(g.t.row_text(5), "");
-        EXPECT_EQ(g.t.row_text(6).rfind(" Bye, bye ...  DATE: ", 0), 0u) << g.t.row_text(6);
-        EXPECT_NE(g.t.row_text(6).find("ELAPSED: "), std::string::npos);
+        EXPECT_EQ(farewell_fault(g.t.row_text(6)), "") << g.t.screen_text();
         EXPECT_EQ(g.t.cursor_row(), 7);
         EXPECT_EQ(g.t.cursor_column(), 0);
     }
@@ -366,6 +366,7 @@ TEST(TerminalGame, EscapeAtOnceGivesTheFarewell) {
     expect_handed_back(g.t);
     EXPECT_EQ(g.t.row_text(0), "$ numblitz");
     EXPECT_EQ(g.t.row_text(2), BANNER);
+    EXPECT_EQ(farewell_fault(g.t.row_text(6)), "") << g.t.screen_text();
     EXPECT_EQ(g.t.cursor_row(), 7);
 }
 
@@ -438,8 +439,7 @@ TEST(ColourDepths, TheGameIsOnTheAlternateScreenAndTheFarewellFollowsTheShellsLi
         expect_shell_lines(g.t);
         EXPECT_EQ(g.t.row_text(BELOW_SHELL_LINES), "");
         EXPECT_EQ(g.t.row_text(BELOW_SHELL_LINES + 1), BANNER);
-        EXPECT_EQ(g.t.row_text(BELOW_SHELL_LINES + 5).rfind(" Bye, bye ...  DATE: ", 0), 0u)
-            << g.t.screen_text();
+        EXPECT_EQ(farewell_fault(g.t.row_text(BELOW_SHELL_LINES + 5)), "") << g.t.screen_text();
         EXPECT_EQ(g.t.cursor_row(), BELOW_SHELL_LINES + 6);
         EXPECT_EQ(g.t.cursor_column(), 0);
     }

@@ -19,6 +19,7 @@
 #include "colour_depths.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
+#include "support/farewell.hpp"
 
 namespace nb::test {
 namespace {
@@ -522,7 +523,7 @@ TEST(Suspend, EveryContinueTakesTheTerminalOverAgainFromAShellThatTookItBack) {
         EXPECT_EQ(g.t.row_text(0), "$ numblitz") << g.t.screen_text();
         if (!c.reset_meanwhile) {
             // The last screen below the shell's line, as after a game that was never stopped.
-            EXPECT_EQ(g.t.row_text(6).rfind(" Bye, bye ...  DATE: ", 0), 0u) << g.t.screen_text();
+            EXPECT_EQ(farewell_fault(g.t.row_text(6)), "") << g.t.screen_text();
             EXPECT_EQ(g.t.cursor_row(), 7) << g.t.screen_text();
         }
         expect_handed_back(g.t);

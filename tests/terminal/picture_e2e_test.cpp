@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "farewell.hpp"
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
+#include "support/farewell.hpp"
 #include "text/cp437.hpp"
 
 namespace nb::test {
@@ -368,7 +368,7 @@ TEST(TerminalPicture, PlainLinesWrapAsTheTerminalDoesAt60Columns) {
         EXPECT_EQ(whole_row(s.t, banner) + s.t.row_text(banner + 1), BANNER) << s.t.screen_text();
         // Nothing cut or piled on the last column: the date and the times are all there.
         const std::string line = whole_row(s.t, bye) + s.t.row_text(bye + 1);
-        EXPECT_TRUE(whole_farewell(line)) << line << "\n" << s.t.screen_text();
+        EXPECT_EQ(farewell_fault(line), "") << s.t.screen_text();
     }
 }
 

@@ -58,8 +58,9 @@ void to_terminal(const char* s, size_t len, void* user) {
     static_cast<PtyTerminal*>(user)->answer(std::string_view(s, len));
 }
 
-// In the child: the program with a small clean environment. Nothing of the terminal the tests
-// were started from gets through: its type, colour depth, and a multiplexer it runs in.
+// In the child: the program with the tests' environment, and nothing of the terminal the tests
+// were started from: its type, colour depth, and a multiplexer it runs in. LD_PRELOAD and
+// FAKETIME go through: the runs at fixed moments start the program's clock there.
 [[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& arguments,
                                const std::map<std::string, std::string>& env,
                                rlim_t file_size_limit = RLIM_INFINITY) {

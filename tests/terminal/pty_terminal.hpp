@@ -37,9 +37,10 @@ class PtyTerminal {
 
     // Output that stood on the terminal before the program started (a shell's lines).
     void print(std::string_view bytes);
-    // Starts the binary with the arguments and, on top of a small clean environment, `env`:
+    // Starts the binary with the arguments and the tests' environment, with `env` on top:
     // TERM=xterm-256color, and none of COLORTERM, TMUX, STY, LANG, LC_ALL, LC_CTYPE, COLUMNS,
-    // LINES unless `env` sets them.
+    // LINES unless `env` sets them. What else the tests run with reaches the program: LD_PRELOAD,
+    // FAKETIME and TZ in the runs at fixed moments (libfaketime, support/farewell.hpp).
     void start(const std::vector<std::string>& arguments,
                const std::map<std::string, std::string>& env = {});
     // The same with another program (the benchmarks also run a reference and valgrind).

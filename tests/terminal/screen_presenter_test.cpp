@@ -250,6 +250,24 @@ TEST_P(Presenter, ALineGlyphInOneRowMovesTheVerticalLineBelowIt) {
     EXPECT_EQ(row_text(3), "          ║");
 }
 
+TEST_P(Presenter, AChangeBesideTheLastColumnWrittenLandsInItsOwnCell) {
+    // The last cell a presentation writes is in the last column, where the terminal waits to
+    // wrap with its cursor still on that column: a move back counted from one column further
+    // would land a cell short.
+    write(0, 5, "row 5");
+    present();
+    write(79, 5, "X");
+    present();
+    ASSERT_EQ(row_text(5), "row 5" + std::string(74, ' ') + "X");
+    for (const int column : {78, 77, 76, 75}) {
+        SCOPED_TRACE(column);
+        write(column, 5, "Y");
+        present();
+        EXPECT_EQ(row_text(5).substr(static_cast<std::size_t>(column)),
+                  std::string(static_cast<std::size_t>(79 - column), 'Y') + "X");
+    }
+}
+
 TEST_F(Xterm256, ChangesPresentedOneAfterAnotherShowWhatAPresenterDrawingAfreshShows) {
     // The game's kinds of screen, 40 columns doubled and 80 single, under a run of changes of
     // every kind (most of them text for text in its attribute, as the time box's, which change

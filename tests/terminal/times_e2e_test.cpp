@@ -16,6 +16,7 @@
 
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
+#include "support/farewell.hpp"
 
 namespace nb::test {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(TimesGame, EachHitIsARowThatTheBestTimeBoxAgreesWith) {
     }
     ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
     // The farewell is the game's alone.
-    EXPECT_EQ(t.row_text(6).rfind(" Bye, bye ...  DATE: ", 0), 0u) << t.screen_text();
+    EXPECT_EQ(farewell_fault(t.row_text(6)), "") << t.screen_text();
     EXPECT_EQ(t.row_text(7), "");
     EXPECT_EQ(t.cursor_row(), 7);
 
@@ -227,7 +228,7 @@ TEST(TimesFile, AWriteThatFailsDuringTheRunIsReportedAfterTheFarewell) {
         << t.screen_text();
     t.send("n\r");
     EXPECT_EQ(t.wait_exit(), 1) << t.screen_text();
-    EXPECT_EQ(t.row_text(5).rfind(" Bye, bye ...  DATE: ", 0), 0u) << t.screen_text();
+    EXPECT_EQ(farewell_fault(t.row_text(5)), "") << t.screen_text();
     EXPECT_EQ(t.row_text(6), "numblitz: cannot write " + path + ": File too large");
     EXPECT_EQ(std::filesystem::file_size(path), 4194304U);
 }

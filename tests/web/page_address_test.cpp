@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/web/page_address.hpp"
+#include "hosts/web_parts/page_address.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "hosts/web/page_keys.hpp"
+#include "hosts/web_parts/page_keys.hpp"
 
 namespace {
 

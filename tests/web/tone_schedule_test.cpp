@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/web/tone_schedule.hpp"
+#include "hosts/web_parts/tone_schedule.hpp"
 
 namespace {
 

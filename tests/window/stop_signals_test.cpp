@@ -73,6 +73,10 @@ TEST(StopSignals, EachSignalIsTheBreakKeyOrTheEndOfTheSession) {
             // The break key is taken once; the end stays.
             const stop_signals::Stops second = stop_signals::take();
             if (second.break_key || second.end_signal != first.end_signal) return 16;
+            // Taken or not, the stop decides the exit code at the end.
+            if (stop_signals::exit_code_at_end(3) != (c.break_key ? 255 : 128 + c.signal)) {
+                return 17;
+            }
             return 0;
         });
         EXPECT_TRUE(WIFEXITED(status)) << status;

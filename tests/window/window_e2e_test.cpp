@@ -13,6 +13,7 @@
 
 #include "audio/hung_sound_server.hpp"
 #include "audio/sound_measure.hpp"
+#include "support/farewell.hpp"
 #include "window_game.hpp"
 
 namespace nb::test {
@@ -53,8 +54,11 @@ TEST_F(WindowGame, AWholeGameEndsWithTheFarewellOnStandardOutput) {
         ASSERT_EQ(program->wait_exit(), 0) << program->err();
         const std::string out = program->out();
         EXPECT_EQ(out.rfind(std::string("\n") + BANNER + "\n", 0), 0u) << out;
-        EXPECT_NE(out.find("\n\n Bye, bye ...  DATE: "), std::string::npos) << out;
-        EXPECT_NE(out.find("   ELAPSED: "), std::string::npos) << out;
+        const auto farewell = out.find("\n\n Bye, bye ...  DATE: ");
+        ASSERT_NE(farewell, std::string::npos) << out;
+        const std::string line =
+            out.substr(farewell + 2, out.find('\n', farewell + 2) - farewell - 2);
+        EXPECT_EQ(farewell_fault(line), "") << out;
         EXPECT_EQ(out.find('\x1b'), std::string::npos);
         EXPECT_EQ(program->err(), "");
         program.reset();

@@ -1,16 +1,12 @@
 #include "hosts/audio/wav_recorder.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "hosts/audio/wav_file.hpp"
 #include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
 
@@ -36,27 +32,10 @@ void put_tag(std::uint8_t*& at, const char (&tag)[5]) {
     at += 4;
 }
 
-std::string unfit_kind(const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return {};
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode)) {
-        struct stat null {};
-        if (::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev)
-            return {};
-    }
-    return "a device";
-}
-
 }  // namespace
 
 std::string WavRecorder::unfit_for_recording(const std::string& path) {
-    struct stat st {};
-    // A name not taken yet becomes a regular file; one that cannot be looked at is reported
-    // when it is opened.
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return unfit_kind(st);
+    return wav_file::unfit_kind(path);
 }
 
 std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::string& error) {
@@ -65,38 +44,10 @@ std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::str
         return nullptr;
     };
     if (const std::string kind = unfit_for_recording(path); !kind.empty()) return unfit(kind);
-    // Not blocking: what the name stands for may have changed since it was looked at (a FIFO
-    // would wait here for a reader). What was opened is looked at again.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = cannot_write(path, errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = cannot_write(path, errno);
-        ::close(fd);
-        return nullptr;
-    }
-    if (const std::string kind = unfit_kind(st); !kind.empty()) {
-        ::close(fd);
-        return unfit(kind);
-    }
-    // A file that was there is replaced; writes wait for the disk as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if ((S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        error = cannot_write(path, errno);
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        error = cannot_write(path, errno);
-        ::close(fd);
-        return nullptr;
-    }
+    std::string kind;
+    std::FILE* file = wav_file::open_emptied(path, kind, error);
+    if (!kind.empty()) return unfit(kind);
+    if (file == nullptr) return nullptr;
     std::unique_ptr<WavRecorder> recorder(new WavRecorder(file, path));
     recorder->write_header();
     // The header goes out at once: a file that takes nothing is found before the run.

@@ -58,7 +58,7 @@ pc::LocalTime ScriptHost::local_time_before(std::uint64_t back_us) {
     const std::int64_t base_day = days_from_civil(b.year, b.month, b.day);
     const std::int64_t base_cs =
         ((b.hour * 60LL + b.minute) * 60LL + b.second) * 100LL + b.hundredths;
-    const std::int64_t cs = base_cs + static_cast<std::int64_t>(at_us / 10000);
+    const std::int64_t cs = base_cs + static_cast<std::int64_t>(at_us / pc::HUNDREDTH_US);
     const std::int64_t day = base_day + cs / 8'640'000;
     const std::int64_t in_day = cs % 8'640'000;
     pc::LocalTime t;
@@ -91,8 +91,8 @@ void ScriptHost::set_start_screen(std::uint8_t mode, const std::vector<Text>& ro
 }
 
 std::uint64_t ScriptHost::next_hundredth_us(std::uint64_t after_us) {
-    // The fake time of day moves on a hundredth every 10 ms from the clock's zero.
-    return (after_us / 10'000 + 1) * 10'000;
+    // The fake time of day steps on at every whole hundredth from the clock's zero.
+    return (after_us / pc::HUNDREDTH_US + 1) * pc::HUNDREDTH_US;
 }
 
 void ScriptHost::type(const Text& codes) {
@@ -105,8 +105,8 @@ void ScriptHost::press_extended(std::uint8_t scan) {
     arrive(SessionInput::of_key({0, scan}, now_us_));
 }
 
-void ScriptHost::type_escape_held(double hold_ms) {
-    escape_held_until_us_ = now_us_ + static_cast<std::uint64_t>(hold_ms * 1000.0 + 0.5);
+void ScriptHost::type_escape_held(std::uint64_t hold_us) {
+    escape_held_until_us_ = now_us_ + hold_us;
 }
 
 void ScriptHost::mouse_at(int column, int row) {

@@ -63,9 +63,9 @@ class ScriptHost : public Frontend, public SessionClock, public SpeakerOutput {
     // ---- input: it comes now and is taken at the program's next hand-over
     void type(const Text& codes);            // plain keys, one code each
     void press_extended(std::uint8_t scan);  // 0 then the scan code
-    // A lone Escape as a terminal's decoder holds it: it comes hold_ms later, unless a keyboard
+    // A lone Escape as a terminal's decoder holds it: it comes hold_us later, unless a keyboard
     // flush takes it on its way first.
-    void type_escape_held(double hold_ms = 25);
+    void type_escape_held(std::uint64_t hold_us = LONE_ESCAPE_HOLD_US);
     void mouse_at(int column, int row);         // the cell under the pointer, 0-based
     void mouse_buttons(std::uint16_t buttons);  // the buttons now down
     void click_at(int column, int row);         // over the cell, the left button down and up again

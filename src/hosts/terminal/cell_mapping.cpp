@@ -31,22 +31,12 @@ constexpr std::array<int, 16> CGA_IN_256 = {
 };
 
 using pc::CGA_RGB;
-
-// PC colours.
-constexpr int BLACK = 0;
-constexpr int GREEN = 2;
-constexpr int CYAN = 3;
-constexpr int RED = 4;
-constexpr int MAGENTA = 5;
-constexpr int BROWN = 6;
-constexpr int LIGHT_GREY = 7;
-constexpr int YELLOW = 14;
-constexpr int WHITE = 15;
+using enum pc::Colour;
 
 // The colours an ANSI palette shows light: no dark text needs to change on them.
 bool light_in_ansi(int pc_colour) {
-    return pc_colour == LIGHT_GREY || pc_colour == 10 || pc_colour == 11 || pc_colour == YELLOW ||
-           pc_colour == WHITE;
+    return pc_colour == LIGHT_GREY || pc_colour == LIGHT_GREEN || pc_colour == LIGHT_CYAN ||
+           pc_colour == YELLOW || pc_colour == WHITE;
 }
 
 // With 8 or 16 colours: the background's colour, then the text's on it (see style_of).

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "pc/keys.hpp"
+#include "session/session.hpp"
 
 namespace nb::host {
 
@@ -81,7 +82,7 @@ struct KeyString {
 class InputDecoder {
   public:
     // A lone Escape becomes the Escape key once this long has passed without a next byte.
-    static constexpr std::uint64_t ESCAPE_TIMEOUT_US = 25'000;
+    static constexpr std::uint64_t ESCAPE_TIMEOUT_US = LONE_ESCAPE_HOLD_US;
     // Escape O, or a UTF-8 character begun, is given up (as Alt+O, or dropped) after this.
     static constexpr std::uint64_t SEQUENCE_TIMEOUT_US = 500'000;
     // A sequence longer than this is no sequence the decoder knows; it is skipped to its end.

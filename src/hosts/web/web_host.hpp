@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/web/page.hpp"
 #include "hosts/web/web_speaker.hpp"
+#include "hosts/web_page/page.hpp"
 #include "pc/machine.hpp"
 #include "picture/text_picture.hpp"
 #include "run/lifecycle.hpp"

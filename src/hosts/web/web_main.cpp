@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/web/page_address.hpp"
-#include "hosts/web/page_keys.hpp"
 #include "hosts/web/web_host.hpp"
+#include "hosts/web_parts/page_address.hpp"
+#include "hosts/web_parts/page_keys.hpp"
 #include "picture/picture_layout.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "hosts/web/web_speaker.hpp"
 
-#include "hosts/web/page.hpp"
+#include "hosts/web_page/page.hpp"
 
 namespace nb::web {
 

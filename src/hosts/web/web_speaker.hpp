@@ -3,7 +3,7 @@
 // played; their time passes all the same.
 #pragma once
 
-#include "hosts/web/tone_schedule.hpp"
+#include "hosts/web_parts/tone_schedule.hpp"
 #include "session/speaker_output.hpp"
 
 namespace nb::web {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/win32_window/win32_keys.hpp"
-#include "hosts/win32_window/window_place.hpp"
+#include "hosts/win32_window_parts/win32_keys.hpp"
+#include "hosts/win32_window_parts/window_place.hpp"
 #include "picture/text_picture.hpp"
 #include "session/session.hpp"
 

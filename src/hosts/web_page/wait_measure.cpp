@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/web/page.hpp"
+#include "hosts/web_page/page.hpp"
 
 // clang-format off
 EM_JS(void, measure_set_waits, (int zero_by_timeout, int timer_hands_over), {

@@ -1,4 +1,4 @@
-#include "hosts/web/page_keys.hpp"
+#include "hosts/web_parts/page_keys.hpp"
 
 #include <array>
 #include <cstdint>

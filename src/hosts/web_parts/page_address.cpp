@@ -1,4 +1,4 @@
-#include "hosts/web/page_address.hpp"
+#include "hosts/web_parts/page_address.hpp"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
-#include "app/linux_help.hpp"
+#include "app/help_lines.hpp"
 
 namespace nb::host {
 
-std::string linux_help_lines() {
+std::string system_help_lines() {
     std::string text = "\n";
     for (const char* line : {
              "Keys:",
-             "  Escape               ends the game (in GNU screen: Escape, then Space)",
+             "  Escape               ends the game",
              "  y, then Enter        at y/n?: another turn; any other answer ends the game",
              "Options:",
              "  --help               the game's help screen, then these lines",
@@ -15,9 +15,6 @@ std::string linux_help_lines() {
              "  --no-sound           no sound device",
              "  --record-sound=FILE  records the speaker to a new or regular WAV file",
              "  --times=FILE         appends a CSV row to FILE for each hit",
-             "  --utf8               UTF-8 output whatever the locale says",
-             "  --window             plays in a desktop window",
-             "  --fullscreen         plays in a desktop window, full screen",
              "  --free-memory=BYTES  the largest free memory block the PC reports",
          }) {
         text += line;

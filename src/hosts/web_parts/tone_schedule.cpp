@@ -1,4 +1,4 @@
-#include "hosts/web/tone_schedule.hpp"
+#include "hosts/web_parts/tone_schedule.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "hosts/web/page.hpp"
+#include "hosts/web_page/page.hpp"
 
 #include <emscripten.h>
 
