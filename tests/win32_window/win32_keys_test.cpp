@@ -1,4 +1,4 @@
-#include "hosts/win32_window/win32_keys.hpp"
+#include "hosts/win32_window_parts/win32_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -42,16 +42,13 @@ class Win32Window : public WindowGame {
         start(args, wine_environment(PROGRAMS + "/wine"));
     }
 
-    // A click on the window's close box, which wine draws itself where no window manager does:
-    // at the right of its title bar, above the inside's right edge.
-    void click_close_box() {
-        const auto inside = display().geometry(window);
-        ASSERT_TRUE(inside);
-        ASSERT_TRUE(
-            display()
-                .run({"xdotool", "mousemove", std::to_string(inside->x + inside->width - 11),
-                      std::to_string(inside->y - 11), "click", "1"})
-                .ok);
+    // The player's close under a window manager (openbox): Alt+F4, which openbox turns into
+    // the window's close and Windows itself would too.
+    void close_window() {
+        ASSERT_TRUE(display()
+                        .run({"xdotool", "windowactivate", "--sync", window, "key",
+                              "--clearmodifiers", "alt+F4"})
+                        .ok);
     }
 
     // The picture's place on the screen once it has `size` (the root window's capture).
@@ -68,7 +65,7 @@ class Win32Window : public WindowGame {
 };
 
 TEST_F(Win32Window, AWholeGameWithClicksAndKeysEndsWithTheFarewell) {
-    start_exe({"--window"});
+    start_exe({"--window", "--no-sound"});
     if (HasFatalFailure()) return;
     // A miss first: a cell that does not show the target buzzes and the turn goes on.
     const int target = target_cell();
@@ -130,12 +127,13 @@ TEST_F(Win32Window, FullScreenFillsTheDisplayAndF11GivesTheWindowBack) {
     EXPECT_EQ(program->wait_exit(), 0) << program->err();
 }
 
-// The player's close, at the question after typing "y" (which Escape would take as another
-// turn) and during a turn: the game ends as Escape ends it, the farewell on standard output,
-// exit code 0, the recording complete.
+// The player's close (Alt+F4 under openbox), at the question after typing "y" (which Escape would
+// take as another turn) and during a turn: the game ends as Escape ends it, the farewell on
+// standard output, exit code 0, the recording complete.
 TEST_F(Win32Window, ClosingTheWindowEndsTheGameAsEscapeDoes) {
     for (const bool at_the_question : {true, false}) {
         SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
+        use_display(1280, 1024, true);
         const std::string recording = temp_path("win32-closed-window.wav");
         fs::remove(recording);
         start_exe({"--window", "--no-sound", "--record-sound=" + recording});
@@ -145,7 +143,7 @@ TEST_F(Win32Window, ClosingTheWindowEndsTheGameAsEscapeDoes) {
             if (HasFatalFailure()) return;
             keys({"y"});
         }
-        click_close_box();
+        close_window();
         if (HasFatalFailure()) return;
 
         EXPECT_EQ(program->wait_exit(), 0) << program->err();
@@ -205,20 +203,27 @@ TEST_F(Win32Window, TheInstallerInstallsAndTheUninstallerLeavesNothing) {
             "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\NUMBLITZ\\\\uninstall.exe\\\"\""),
         std::string::npos);
 
-    // The Start-menu entry starts the window.
-    program.emplace(display(),
-                    std::vector<std::string>{"start", "/wait",
-                                             "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\"
-                                             "Programs\\NUMBLITZ.lnk"},
-                    wine_environment(prefix), WINE64);
-    const auto found = program->wait_for_window(60s);
-    ASSERT_TRUE(found) << "no window from the Start-menu entry: " << program->err();
+    // The Start-menu entry starts the window (start.exe hands the entry to the shell, which
+    // starts the program and returns); Escape ends the game and the window goes.
+    ASSERT_EQ(wine_run(display(), prefix,
+                       {"start",
+                        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
+                        "NUMBLITZ.lnk"}),
+              0);
+    const auto numblitz_window = [&]() -> std::optional<std::string> {
+        const CommandResult r = display().run({"xdotool", "search", "--name", "^NUMBLITZ$"});
+        if (!r.ok || r.out.empty()) return std::nullopt;
+        return r.out.substr(0, r.out.find('\n'));
+    };
+    for (int i = 0; i < 3000 && !numblitz_window(); ++i) std::this_thread::sleep_for(20ms);
+    const auto found = numblitz_window();
+    ASSERT_TRUE(found) << "no window from the Start-menu entry";
     window = *found;
     ASSERT_TRUE(wait_for([](const Capture& c) { return shown_target(c).has_value(); }))
         << "no board in the installed program's window";
     keys({"Escape"});
-    EXPECT_EQ(program->wait_exit(), 0) << program->err();
-    program.reset();
+    for (int i = 0; i < 1500 && numblitz_window(); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(numblitz_window()) << "the game ended";
 
     ASSERT_EQ(wine_run(display(), prefix, {"C:\\Program Files\\NUMBLITZ\\uninstall.exe", "/S"}), 0);
     const std::string uninstalled = registry();  // also waits for the uninstaller's own copy

@@ -1,4 +1,4 @@
-#include "hosts/win32_window/window_place.hpp"
+#include "hosts/win32_window_parts/window_place.hpp"
 
 #include <gtest/gtest.h>
 
