@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/script/script_host.hpp"
@@ -307,12 +308,13 @@ TEST_P(ClickTiming, AClickIsTimedWhenItCameNotWhenTheProgramGotRoundToIt) {
         }
         if (!press_us && s.now_us() >= 1'000'000) {
             press_us = s.now_us();
-            const auto [c, r] = target_cell(s.pc().video());
-            s.click_at(c, r);
+            const std::pair<int, int> cell = target_cell(s.pc().video());
+            s.click_at(cell.first, cell.second);
             // Taken at the same key check as the first (the pass takes 30 ms), later: the
             // reading after them gives the first one's time.
             if (GetParam().second_click) {
-                s.at_ms(s.now_ms() + 10, [c, r](ScriptHost& later) { later.click_at(c, r); });
+                s.at_ms(s.now_ms() + 10,
+                        [cell](ScriptHost& later) { later.click_at(cell.first, cell.second); });
             }
         }
     };
