@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "picture/bell_flash.hpp"
-#include "picture/blink_timing.hpp"
 #include "run/lifecycle.hpp"
 #include "session/stop_signals.hpp"
 #include "text/screen_text.hpp"
@@ -39,7 +37,7 @@ int refresh_hz(HWND window) {
 Win32WindowHost::Win32WindowHost(bool full_screen, SpeakerOutput* speaker)
     : full_screen_at_start_(full_screen),
       speaker_(speaker),
-      picture_(PixelOrder::argb_word),
+      frames_(PixelOrder::argb_word),
       window_(*this),
       session_(*this, clock_, speaker) {}
 
@@ -55,7 +53,7 @@ int Win32WindowHost::run(std::vector<Text> arguments, std::string& report, std::
             stopped_by_program = false;
         }
         // What was presented last reaches the screen before the window goes.
-        if (damage_pending_) send_to_screen(clock_.now_us());
+        if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
         window_.close();
     }
     session_.finish();
@@ -78,45 +76,32 @@ void Win32WindowHost::present(pc::Machine& pc) {
     // game, in the 40-column mode.
     if (!window_.is_open()) {
         if (!game_screen_shown_) return;
-        if (!window_.open(picture_.frame(), full_screen_at_start_, open_error_)) {
+        if (!window_.open(frames_.frame(), full_screen_at_start_, open_error_)) {
             throw SessionEnd{NO_WINDOW_EXIT};
         }
-        frame_us_ = 1'000'000 / static_cast<std::uint64_t>(refresh_hz(window_.handle()));
-        picture_.invalidate();
-        next_frame_us_ = 0;
+        frames_.start(refresh_hz(window_.handle()));
     }
     render();
 }
 
 void Win32WindowHost::render() {
     const std::uint64_t now = clock_.now_us();
-    picture_.render(pc().video(), pc().mouse(), blink_phases_at(now), rendered_);
-    damage_.insert(damage_.end(), rendered_.begin(), rendered_.end());
-    if (!damage_.empty()) damage_pending_ = true;
-    blink_due_us_ = next_blink_change_us(now);
-    if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
+    if (frames_.render(pc().video(), pc().mouse(), now)) send_to_screen(now);
 }
 
 void Win32WindowHost::ring_bell() {
     if (!window_.is_open()) return;
     const std::uint64_t now = clock_.now_us();
-    flashing_ = true;
-    flash_start_us_ = now;
+    frames_.bell(now);
     if (speaker_ != nullptr) speaker_->bell(now);
     // The flash's first frame at once, the fully inverted picture, whatever the last frame.
     send_to_screen(now);
 }
 
 void Win32WindowHost::send_to_screen(std::uint64_t now) {
-    int invert_256 = 0;
-    if (flashing_) {
-        invert_256 = flash_invert_256(now - flash_start_us_);
-        flashing_ = invert_256 != 0;
-    }
-    window_.show(damage_, invert_256);
-    damage_.clear();
-    damage_pending_ = false;
-    next_frame_us_ = now + frame_us_;
+    frames_.send_frame(now, [this](const std::vector<Rect>& damage, int invert_256) {
+        window_.show(damage, invert_256);
+    });
 }
 
 bool Win32WindowHost::blink_shows() {
@@ -126,18 +111,15 @@ bool Win32WindowHost::blink_shows() {
 }
 
 std::uint64_t Win32WindowHost::next_wake_us(std::uint64_t until_us) {
-    std::uint64_t wake = until_us;
-    if (damage_pending_ || flashing_) wake = std::min(wake, next_frame_us_);
-    if (blink_shows()) wake = std::min(wake, blink_due_us_);
-    return wake;
+    return frames_.next_wake_us(until_us, blink_shows());
 }
 
 void Win32WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
     const std::size_t before = out.size();
     for (;;) {
         const std::uint64_t now = clock_.now_us();
-        if (blink_shows() && now >= blink_due_us_) render();
-        if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
+        if (blink_shows() && frames_.blink_due(now)) render();
+        if (frames_.frame_due(now)) send_to_screen(now);
         look_at_signals();
         if (out.size() > before || signals_.break_key || signals_.leave ||
             signals_.end_exit_code >= 0 || now >= until_us) {
@@ -218,7 +200,7 @@ void Win32WindowHost::close_asked() {
 }
 
 void Win32WindowHost::whole_picture_due() {
-    damage_pending_ = true;
+    frames_.whole_due();
 }
 
 }  // namespace nb::host

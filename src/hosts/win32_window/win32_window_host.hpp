@@ -12,6 +12,7 @@
 #include "hosts/win32_window/picture_window.hpp"
 #include "pc/machine.hpp"
 #include "picture/text_picture.hpp"
+#include "picture/window_frames.hpp"
 #include "run/lifecycle.hpp"
 #include "session/real_clock.hpp"
 #include "session/session.hpp"
@@ -67,7 +68,7 @@ class Win32WindowHost : public Frontend, private WindowInput {
     SpeakerOutput* speaker_;
     RealClock clock_;
     DeadlineWait wait_;
-    TextPicture picture_;
+    WindowFrames frames_;
     PictureWindow window_;
     Session session_;
     SessionSignals signals_;
@@ -75,16 +76,7 @@ class Win32WindowHost : public Frontend, private WindowInput {
     // Where the window's input goes while messages are dispatched.
     std::vector<SessionInput>* input_ = nullptr;
     std::vector<SessionInput> input_outside_;
-    std::vector<Rect> damage_;
-    std::vector<Rect> rendered_;  // what the last render changed, kept from pass to pass
-    bool damage_pending_ = false;
     bool game_screen_shown_ = false;
-    std::uint64_t frame_us_ = 1'000'000 / 60;
-    std::uint64_t next_frame_us_ = 0;
-    std::uint64_t blink_due_us_ = 0;
-    // The bell's flash: drawn anew at every display refresh while it lasts.
-    bool flashing_ = false;
-    std::uint64_t flash_start_us_ = 0;
 };
 
 }  // namespace nb::host
