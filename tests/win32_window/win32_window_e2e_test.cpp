@@ -159,6 +159,24 @@ TEST_F(Win32Window, ClosingTheWindowEndsTheGameAsEscapeDoes) {
     }
 }
 
+// numblitzw.exe started as the Start menu starts it, with no console and no standard streams:
+// a failure is a message box titled as the game, which goes with Enter, and the program ends.
+TEST_F(Win32Window, AFailureWithoutAConsoleShowsInAMessageBox) {
+    ASSERT_TRUE(display().started()) << display().error();
+    program.emplace(display(),
+                    std::vector<std::string>{"start", "/wait", "/unix", PROGRAMS + "/numblitzw.exe",
+                                             "--times=Z:\\no such folder\\times.csv"},
+                    wine_environment(PROGRAMS + "/wine"), WINE64);
+    const auto found = program->wait_for_window(60s);
+    ASSERT_TRUE(found) << "no message box: " << program->err();
+    window = *found;
+    const auto box = display().geometry(window);
+    ASSERT_TRUE(box);
+    EXPECT_LT(box->width, host::LEAST_WIDTH) << "a message box, not the game's window";
+    keys({"Return"});
+    EXPECT_EQ(program->wait_exit(), 1) << "the failure's exit code, through start /wait";
+}
+
 // A command under wine in `prefix`, waited for; its exit code.
 int wine_run(const XDisplay& display, const std::string& prefix,
              const std::vector<std::string>& args) {
