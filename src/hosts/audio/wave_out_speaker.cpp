@@ -12,7 +12,9 @@ namespace nb::host {
 
 namespace {
 
-// Beyond one buffer, how late the host may hand on a change without it being late.
+// Beyond the buffers queued on the device (the feeder fills every free one at once, so the
+// samples it renders lie that far ahead), how late the host may hand on a change without it
+// being late.
 constexpr std::uint64_t MARGIN_US = 10'000;
 // How long finish waits, beyond the sound still to come, for a device that has stalled.
 constexpr std::uint64_t FINISH_GRACE_US = 250'000;
@@ -90,7 +92,7 @@ std::unique_ptr<WaveOutSpeaker> WaveOutSpeaker::open(std::string& error) {
 
 WaveOutSpeaker::WaveOutSpeaker(std::unique_ptr<Device> device)
     : device_(std::move(device)),
-      timeline_(SAMPLE_RATE, BUFFER_SAMPLES + samples_in_us(MARGIN_US, SAMPLE_RATE),
+      timeline_(SAMPLE_RATE, BUFFERS * BUFFER_SAMPLES + samples_in_us(MARGIN_US, SAMPLE_RATE),
                 monotonic_us()) {}
 
 WaveOutSpeaker::~WaveOutSpeaker() {
