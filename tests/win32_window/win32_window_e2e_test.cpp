@@ -170,10 +170,16 @@ TEST_F(Win32Window, AFailureWithoutAConsoleShowsInAMessageBox) {
     const auto found = program->wait_for_window(60s);
     ASSERT_TRUE(found) << "no message box: " << program->err();
     window = *found;
-    const auto box = display().geometry(window);
+    std::optional<Geometry> box;
+    for (int i = 0; i < 500 && !(box = display().geometry(window)); ++i) {
+        std::this_thread::sleep_for(20ms);
+    }
     ASSERT_TRUE(box);
     EXPECT_LT(box->width, host::LEAST_WIDTH) << "a message box, not the game's window";
-    keys({"Return"});
+    // Enter, once the box has the keyboard (it may show before wine has given it the focus).
+    for (int i = 0; i < 100 && program->wait_exit(200ms) == -1; ++i) {
+        display().run({"xdotool", "windowfocus", window, "key", "Return"});
+    }
     EXPECT_EQ(program->wait_exit(), 1) << "the failure's exit code, through start /wait";
 }
 

@@ -138,7 +138,10 @@ bool PictureWindow::open(const Frame& frame, bool full_screen, std::string& erro
     RECT inside{};
     GetClientRect(window_, &inside);
     place_.set_client(inside.right - inside.left, inside.bottom - inside.top);
+    // The keyboard's messages come to the window from the first key on, whenever the system
+    // gets round to activating it.
     SetForegroundWindow(window_);
+    SetFocus(window_);
     whole_ = true;
     return true;
 }
