@@ -278,6 +278,47 @@ test('a click quicker than the program looks still scores; n at the question end
   assert.match(await consoleText(page), /Bye, bye/);
 });
 
+// The page's wall clock from a fixed moment on (the page's Date, which the program's clock
+// reads), in UTC: one second before midnight, so that the farewell may come after it.
+test('the farewell shows the date and time of a fixed moment, over midnight too', async () => {
+  const fixed = Date.UTC(2027, 8, 30, 23, 59, 59);
+  const page = await browser.open('about:blank');
+  opened.push(page);
+  await page.send('Emulation.setTimezoneOverride', { timezoneId: 'UTC' });
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(() => {
+    const Real = Date;
+    const offset = ${fixed} - Real.now();
+    class Fixed extends Real {
+      constructor(...a) { if (a.length === 0) super(Real.now() + offset); else super(...a); }
+      static now() { return Real.now() + offset; }
+    }
+    globalThis.Date = Fixed;
+  })()` });
+  await page.send('Page.navigate', { url: `${site.origin}/` });
+  await page.waitFor("typeof nbPage !== 'undefined'");
+  await page.waitFor(BOARD_SHOWN);
+  // The turn goes on over midnight.
+  await new Promise((r) => setTimeout(r, 1200));
+  await pressKey(page, 'Escape');
+  await page.waitFor(ENDED);
+  const text = await consoleText(page);
+  const m = text.match(new RegExp(
+      String.raw` Bye, bye \.\.\.  DATE: (\w{3}) (\d+)-(\w+)-(\d{4}) (\d\d):(\d\d):(\d\d)   ` +
+      String.raw`ELAPSED: (\d\d):(\d\d):(\d\d)\.\d\d\n`));
+  assert.ok(m, text);
+  const months = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
+                  'September', 'October', 'November', 'December'];
+  const [day, month, year, h, min, sec, eh, emin, esec] =
+      [m[2], months.indexOf(m[3]), m[4], m[5], m[6], m[7], m[8], m[9], m[10]].map(Number);
+  const shown = Date.UTC(year, month, day, h, min, sec);
+  const weekdays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+  assert.equal(m[1], weekdays[new Date(shown).getUTCDay()], m[0]);
+  // The moment shown less the time the program ran: the moment it started, cut to the second.
+  const started = shown - ((eh * 60 + emin) * 60 + esec) * 1000;
+  assert.ok(started >= fixed - 2000 && started <= fixed + 5 * 60000,
+            `${m[0]} after ${new Date(fixed).toISOString()}`);
+});
+
 // The browser's own shortcuts the README names ("the browser's own shortcuts (Ctrl+R, F5, ...;
 // the list is `browserKeeps`"), as [key, code, modifiers], so that the list stays true.
 const readmeShortcuts = async () => {

@@ -19,6 +19,7 @@ std::string system_help_lines() {
              "  --window             plays in a desktop window",
              "  --fullscreen         plays in a desktop window, full screen",
              "  --free-memory=BYTES  the largest free memory block the PC reports",
+             "A value goes after = or as the next word (--times FILE); the others take none.",
          }) {
         text += line;
         text += '\n';

@@ -25,13 +25,15 @@ Rect fit_picture(int width, int height) {
 }
 
 Rect place_picture(int width, int height) {
-    const Rect fit = fit_picture(width, height);
-    if (fit.width >= LEAST_WIDTH && fit.height >= LEAST_HEIGHT) return fit;
     // The offset rounded down, as fit_picture centres: an odd pixel short is cut on the left.
     const auto centred = [](int space, int size) {
         const int offset = space - size;
         return offset >= 0 ? offset / 2 : -((-offset + 1) / 2);
     };
+    const Rect fit = fit_picture(std::min(width, MOST_WIDTH), std::min(height, MOST_HEIGHT));
+    if (fit.width >= LEAST_WIDTH && fit.height >= LEAST_HEIGHT) {
+        return {centred(width, fit.width), centred(height, fit.height), fit.width, fit.height};
+    }
     return {centred(width, LEAST_WIDTH), centred(height, LEAST_HEIGHT), LEAST_WIDTH, LEAST_HEIGHT};
 }
 

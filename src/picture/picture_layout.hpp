@@ -26,9 +26,17 @@ Rect fit_picture(int width, int height);
 inline constexpr int LEAST_WIDTH = NOMINAL_WIDTH;
 inline constexpr int LEAST_HEIGHT = NOMINAL_HEIGHT;
 
-// Where the window draws the picture in an output of width x height pixels: fit_picture, but
-// never below the least size. In a smaller output (a window manager that ignores the window's
-// least size) the picture keeps that size, centred, and its edges are cut off.
+// The largest picture the window draws, whatever its size: 8 times the nominal size (5760 x
+// 4320, an 8K display's height).
+inline constexpr int MOST_SCALE = 8;
+inline constexpr int MOST_WIDTH = MOST_SCALE * NOMINAL_WIDTH;
+inline constexpr int MOST_HEIGHT = MOST_SCALE * NOMINAL_HEIGHT;
+
+// Where the window draws the picture in an output of width x height pixels: fit_picture within
+// at most MOST_WIDTH x MOST_HEIGHT, centred in the output, the rest the window's background, so
+// the pixels drawn stay bounded however large the window grows; never below the least size. In
+// a smaller output (a window manager that ignores the window's least size) the picture keeps
+// that size, centred, and its edges are cut off.
 Rect place_picture(int width, int height);
 
 using pc::CellPosition;

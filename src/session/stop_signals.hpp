@@ -21,15 +21,22 @@ namespace nb::host::stop_signals {
 // its restore sequence). Async-signal-safe; nullptr when there is nothing to undo.
 using HandBack = void (*)();
 
+// What a file being written mends in a handler before the process ends there (a recording's
+// header, made true to what landed), before the front end's hand-back. Async-signal-safe;
+// nullptr for nothing. Kept across install() and remove().
+using FileMend = void (*)();
+void mend_files_with(FileMend mend);
+
 // Installs the handlers, with no signal taken yet; the dispositions found are kept for remove().
 void install(HandBack hand_back);
 // Puts back the dispositions install() found.
 void remove();
-// At the very end of the process, once everything else has ended: puts back the dispositions
-// install() found and gives the exit code, `exit_code` unless a stop came at any time since
-// install() (128 + the signal that ended the session, else 255 after the break key). A stop
-// that comes after the session has ended (during its farewell, or while the sound and the
-// recording end) is answered so too.
+// At the very end of the process, once everything else has ended: gives the exit code,
+// `exit_code` unless a stop came at any time since install() (128 + the signal that ended the
+// session, else 255 after the break key). A stop that comes after the session has ended (during
+// its farewell, or while the sound and the recording end) is answered so too, and so is one that
+// comes after this call: the handlers stay, and end the process at once with the exit code it
+// decides, so that no stop is lost or takes its default action while the process ends.
 int exit_code_at_end(int exit_code);
 
 // Becomes readable when a handler has run, to wake a wait on a descriptor (-1 if no pipe could

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 namespace nb::host::stop_signals {
@@ -32,22 +33,40 @@ volatile sig_atomic_t end_signal = 0;
 // A handler has written to the wake pipe since take() last emptied it: the pipe is read only
 // then, not at every look at the signals (several times a pass of the game's polling loop).
 volatile sig_atomic_t wake_written = 0;
+// Set by exit_code_at_end(): the process only ends from here on, so a stop ends it at once, with
+// the exit code it decides.
+volatile sig_atomic_t process_ending = 0;
+volatile sig_atomic_t exit_code_found = 0;  // the exit code without a stop
 
 // The dispositions install() found, by signal number.
 std::array<struct sigaction, NSIG> found{};
 std::array<bool, NSIG> installed{};
 
+// Set once, before any handler can run; read by the handlers only.
+FileMend file_mend = nullptr;
+
 void hand_back() {
+    if (file_mend != nullptr) file_mend();
     if (hand_back_in_handler != nullptr) hand_back_in_handler();
+}
+
+int decided_exit_code() {
+    if (end_signal != 0) return 128 + end_signal;
+    return break_key_came != 0 ? 255 : exit_code_found;
 }
 
 void on_break(int) {
     break_flag = 1;
     break_key_came = 1;
+    if (process_ending != 0) _exit(decided_exit_code());
     wake();
 }
 
 void on_end(int signal_number) {
+    if (process_ending != 0) {
+        if (end_signal == 0) end_signal = signal_number;
+        _exit(decided_exit_code());
+    }
     if (end_signal != 0) {
         // Asked twice: the front end is not getting round to it, so end here.
         hand_back();
@@ -76,11 +95,16 @@ void install_one(int signal_number, void (*handler)(int), int flags) {
 
 }  // namespace
 
+void mend_files_with(FileMend mend) {
+    file_mend = mend;
+}
+
 void install(HandBack hand_back) {
     hand_back_in_handler = hand_back;
     break_flag = 0;
     break_key_came = 0;
     end_signal = 0;
+    process_ending = 0;
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         wake_pipe[0] = wake_pipe[1] = -1;
     }
@@ -104,11 +128,13 @@ void remove() {
 }
 
 int exit_code_at_end(int exit_code) {
-    // Put back first: a stop from here on does what it does without the handlers, and one that
-    // came before has set its flag.
-    remove();
-    if (end_signal != 0) return 128 + end_signal;
-    return break_key_came != 0 ? 255 : exit_code;
+    // The handlers stay: a stop that came before has set its flag, and one from here on ends the
+    // process in its handler, with the same exit code as it would have given here.
+    exit_code_found = exit_code;
+    atomic_signal_fence(std::memory_order_seq_cst);
+    process_ending = 1;
+    atomic_signal_fence(std::memory_order_seq_cst);
+    return decided_exit_code();
 }
 
 int wake_fd() {

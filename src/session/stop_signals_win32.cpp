@@ -25,9 +25,20 @@ std::atomic<bool> break_flag{false};
 std::atomic<bool> break_key_came{false};
 std::atomic<int> end_signal{0};
 LPTOP_LEVEL_EXCEPTION_FILTER found_filter = nullptr;
+FileMend file_mend = nullptr;
+// Set by exit_code_at_end(): the process only ends from here on, so an event ends it at once,
+// with the exit code it decides.
+std::atomic<bool> process_ending{false};
+std::atomic<int> exit_code_found{0};
 
 void hand_back() {
+    if (file_mend != nullptr) file_mend();
     if (hand_back_in_handler != nullptr) hand_back_in_handler();
+}
+
+UINT decided_exit_code() {
+    if (end_signal != 0) return static_cast<UINT>(128 + end_signal);
+    return break_key_came ? 255U : static_cast<UINT>(exit_code_found);
 }
 
 // Runs on a thread of its own, which the system starts for each event.
@@ -64,11 +75,16 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
+void mend_files_with(FileMend mend) {
+    file_mend = mend;
+}
+
 void install(HandBack hand_back) {
     hand_back_in_handler = hand_back;
     break_flag = false;
     break_key_came = false;
     end_signal = 0;
+    process_ending = false;
     if (wake_handle == nullptr) wake_handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (ended_handle == nullptr) ended_handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (ended_handle != nullptr) ResetEvent(ended_handle);
@@ -90,13 +106,12 @@ void remove() {
 }
 
 int exit_code_at_end(int exit_code) {
-    // The session's end first, then the look at the flags: an event from here on ends the
-    // process as the system does without a handler.
-    const int signal_number = end_signal;
-    const bool broke = break_key_came;
-    remove();
-    if (signal_number != 0) return 128 + signal_number;
-    return broke ? 255 : exit_code;
+    // The handler stays: an event from here on ends the process at once, with the code decided.
+    exit_code_found = exit_code;
+    process_ending = true;
+    // A closed console's handler may go on (and the process end) now.
+    if (ended_handle != nullptr) SetEvent(ended_handle);
+    return static_cast<int>(decided_exit_code());
 }
 
 int wake_fd() {

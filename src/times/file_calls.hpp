@@ -8,8 +8,15 @@
 
 namespace nb::times::file_calls {
 
-// The file opened (or created) for appending; -1 and errno when it cannot be.
+// The file opened (or created) for appending, without waiting for a reader (a FIFO's); -1 and
+// errno when it cannot be.
 int open_for_appending(const std::string& path);
+// Writes to it wait as usual from here on; false and errno when they cannot be made to.
+bool wait_as_usual(int fd);
+// The file locked against the other programs that lock it, and let go; false where the file
+// system has no locks.
+bool lock(int fd);
+void unlock(int fd);
 // Its size in bytes, or -1 and errno.
 std::int64_t size_of(int fd);
 // Writes up to `size` bytes; how many, or -1 and errno (EINTR: try again).

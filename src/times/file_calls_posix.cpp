@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,21 @@
 namespace nb::times::file_calls {
 
 int open_for_appending(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0666);
+}
+
+bool wait_as_usual(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+bool lock(int fd) {
+    return ::flock(fd, LOCK_EX) == 0;
+}
+
+void unlock(int fd) {
+    ::flock(fd, LOCK_UN);
 }
 
 std::int64_t size_of(int fd) {

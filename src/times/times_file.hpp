@@ -11,8 +11,10 @@ namespace nb::times {
 
 class TimesFile {
   public:
-    // Opens (or creates) the file for appending and, when it is empty, writes the header line;
-    // nullptr with the reason in `error` when that fails.
+    // Opens (or creates) the file for appending and, when it is empty, writes the header line
+    // (once, whatever starts on it together); nullptr with the reason in `error` when that
+    // fails, or when the name is no place for the times (a FIFO, a directory, a device; see
+    // session/output_files.hpp). Never waits for a reader, as a FIFO would have it.
     static std::unique_ptr<TimesFile> open(const std::string& path, std::string& error);
     ~TimesFile();
     TimesFile(const TimesFile&) = delete;

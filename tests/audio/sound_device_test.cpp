@@ -136,9 +136,11 @@ TEST(SoundDevice, TheBellSoundsBesideTheSpeakerAsThePcGaveIt) {
     speaker->changes({&off, 1}, host::monotonic_us());
     speaker->bell(start + 100'000);
     sleep_until(start + 1'000'000);
-    speaker->bell(host::monotonic_us());
+    const std::uint64_t second_bell_us = host::monotonic_us();
+    speaker->bell(second_bell_us);
     sleep_until(start + 1'200'000);
-    speaker->bell(host::monotonic_us());
+    const std::uint64_t third_bell_us = host::monotonic_us();
+    speaker->bell(third_bell_us);
     speaker->finish(host::monotonic_us());
     speaker.reset();
     ::unsetenv("SDL_AUDIODRIVER");
@@ -154,8 +156,11 @@ TEST(SoundDevice, TheBellSoundsBesideTheSpeakerAsThePcGaveIt) {
     // The note and the bell at once after it: one stretch of sound.
     EXPECT_NEAR(ms(bursts[0].length), 100 + bell_ms, 1.0);
     EXPECT_NEAR(bursts[1].hz, 896, 9);
-    // The second bell's 200 ms are timed by this thread's sleep: within a few device buffers.
-    EXPECT_NEAR(ms(bursts[1].length), 200 + bell_ms, 15.0);
+    // The bells after it are placed where the device is when each comes (nothing sounds then):
+    // the last one from the time between the two, as this thread woke for them, within a few
+    // device buffers.
+    const double between_ms = static_cast<double>(third_bell_us - second_bell_us) / 1000;
+    EXPECT_NEAR(ms(bursts[1].length), between_ms + bell_ms, 15.0) << between_ms;
 }
 #endif
 

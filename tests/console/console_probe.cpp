@@ -1,14 +1,20 @@
 // The console end-to-end tests' eyes inside the console (a Windows program, run in the console
 // the game plays in): what the console's active screen buffer shows and its input modes,
-// written to a file the test reads.
-//   console_probe watch DIR      rewrites DIR\board.txt every 20 ms until DIR\stop exists
-//   console_probe final FILE N   writes FILE once, with N (the game's exit code) in it
-// The file: "size COLUMNS ROWS", "input-mode HEX", "exit N" (final only), then each row of the
-// window as its characters (UTF-8), a tab and each cell's attribute in two hex digits.
+// written to files the test reads.
+//   console_probe run DIR PROGRAM ARGUMENT...
+// writes DIR\before.txt, runs the program in this console while it rewrites DIR\board.txt every
+// 20 ms, then writes DIR\after.txt with the program's exit code. It outlives a Ctrl+C that
+// stops the program. Each file: "size COLUMNS ROWS", "input-mode HEX", "exit N" (after.txt
+// only), then each row of the window as its characters (UTF-8), a tab and each cell's attribute
+// in two hex digits.
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text/utf16.hpp"
@@ -65,22 +71,47 @@ void write_file(const std::wstring& path, const std::string& text) {
     MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+BOOL WINAPI outlive_the_break(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "watch") {
-        const std::wstring folder = nb::host::utf8_to_utf16(argv[2]);
-        for (int i = 0; i < 120 * 50; ++i) {
-            if (GetFileAttributesW((folder + L"\\stop").c_str()) != INVALID_FILE_ATTRIBUTES) break;
-            write_file(folder + L"\\board.txt", dump(nullptr));
-            Sleep(20);
-        }
-        return 0;
+int main() {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr || count < 4 || std::wstring(words[1]) != L"run") {
+        std::fprintf(stderr, "usage: console_probe run DIR PROGRAM ARGUMENT...\n");
+        return 2;
     }
-    if (argc == 4 && std::string(argv[1]) == "final") {
-        write_file(nb::host::utf8_to_utf16(argv[2]), dump(argv[3]));
-        return 0;
+    SetConsoleCtrlHandler(outlive_the_break, TRUE);
+    const std::wstring folder = words[2];
+    std::wstring command;
+    for (int i = 3; i < count; ++i) command += L"\"" + std::wstring(words[i]) + L"\" ";
+    write_file(folder + L"\\before.txt", dump(nullptr));
+
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    DWORD exit_code = 1000;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                       &process)) {
+        // The watch begins once the program has started: begun before, under wine, it now and
+        // then wrote no look at all.
+        std::atomic<bool> ended{false};
+        std::thread watch([&] {
+            while (!ended) {
+                write_file(folder + L"\\board.txt", dump(nullptr));
+                Sleep(20);
+            }
+        });
+        WaitForSingleObject(process.hProcess, INFINITE);
+        ended = true;
+        watch.join();
+        GetExitCodeProcess(process.hProcess, &exit_code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
     }
-    std::fprintf(stderr, "usage: console_probe watch DIR | final FILE EXIT_CODE\n");
-    return 2;
+    write_file(folder + L"\\after.txt", dump(std::to_string(exit_code).c_str()));
+    return 0;
 }

@@ -152,6 +152,36 @@ class ConsoleGame : public ::testing::Test {
         fs::remove_all(dir, ignored);
     }
 
+    // wineconsole running the probe, which runs the game with `arguments` in the console.
+    std::vector<std::string> console_commands(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv = {
+            "wineconsole",
+            windows_path(fs::path(WINDOWS_BUILD) / "tests/console/console_probe.exe"), "run",
+            windows_path(dir / "probe"), windows_path(fs::path(WINDOWS_BUILD) / "numblitz.exe")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
+    std::map<std::string, std::optional<std::string>> program_env() const {
+        return {env.begin(), env.end()};
+    }
+    // numblitz.exe run by wine64 alone, its standard output and error a pipe: what it wrote
+    // there (line ends as Windows has them, CR LF, made LF) and its exit code.
+    std::pair<std::string, int> run_plainly(const std::string& arguments) const {
+        const std::string game = (fs::path(WINDOWS_BUILD) / "numblitz.exe").string();
+        const CommandResult r =
+            run_command({"sh", "-c",
+                         "env WINEPREFIX='" + env.at("WINEPREFIX") + "' WINEDEBUG=-all HOME='" +
+                             env.at("HOME") + "' " + WINE + " '" + game + "' " + arguments +
+                             " 2>&1 </dev/null; echo \"exit $?\""});
+        std::string out;
+        for (const char c : r.out) {
+            if (c != '\r') out += c;
+        }
+        const std::size_t last = out.rfind("exit ");
+        const int code = last == std::string::npos ? -1 : std::stoi(out.substr(last + 5));
+        return {out.substr(0, last == std::string::npos ? out.size() : last), code};
+    }
+
     // The console probe's latest look at the console while the game plays.
     std::optional<ConsoleDump> board() const { return read_dump(dir / "probe" / "board.txt"); }
 
@@ -188,18 +218,10 @@ std::optional<std::string> console_window(const XDisplay& display) {
 TEST_F(ConsoleGame, AWholeGamePlaysWithClicksAndTheConsoleIsGivenBack) {
     XDisplay display(1024, 768);
     ASSERT_TRUE(display.started()) << display.error();
-    const std::string probe =
-        windows_path(fs::path(WINDOWS_BUILD) / "tests/console/console_probe.exe");
-    const std::string game = windows_path(fs::path(WINDOWS_BUILD) / "numblitz.exe");
-    const std::string probe_dir = windows_path(dir / "probe");
-    // In one console: its modes looked at, the probe watching, the game, its modes again.
-    const std::string commands =
-        probe + " final " + probe_dir + "\\before.txt 0 & start /b " + probe + " watch " +
-        probe_dir + " & " + game + " --record-sound=" + windows_path(dir / "rec.wav") +
-        " --times=" + windows_path(dir / "times.csv") + " & " + probe + " final " + probe_dir +
-        "\\after.txt !errorlevel! & type nul > " + probe_dir + "\\stop";
-    std::map<std::string, std::optional<std::string>> program_env(env.begin(), env.end());
-    WindowProgram wine(display, {"wineconsole", "cmd", "/v:on", "/c", commands}, program_env, WINE);
+    WindowProgram wine(display,
+                       console_commands({"--record-sound=" + windows_path(dir / "rec.wav"),
+                                         "--times=" + windows_path(dir / "times.csv")}),
+                       program_env(), WINE);
 
     std::optional<ConsoleDump> d =
         wait_for([](const ConsoleDump& b) { return shows_text(b, "Target:"); }, 60s);
@@ -286,6 +308,60 @@ TEST_F(ConsoleGame, AWholeGamePlaysWithClicksAndTheConsoleIsGivenBack) {
         EXPECT_NEAR(played[i].hz, notes[i].hz, notes[i].hz * 0.02);
         EXPECT_GE(static_cast<double>(played[i].length) * 1000.0 / 48000.0, notes[i].sound_ms - 1);
     }
+}
+
+// The break key: Ctrl+C in the console stops the program (255), the last screen left readable
+// in the console given back.
+TEST_F(ConsoleGame, CtrlCIsTheBreakKey) {
+    XDisplay display(1024, 768);
+    ASSERT_TRUE(display.started()) << display.error();
+    WindowProgram wine(display, console_commands({"--no-sound"}), program_env(), WINE);
+    const std::optional<ConsoleDump> d =
+        wait_for([](const ConsoleDump& b) { return shows_text(b, "Target:"); }, 60s);
+    ASSERT_TRUE(d) << "the board never showed; wine's output: " << wine.err();
+    const std::optional<std::string> window = console_window(display);
+    ASSERT_TRUE(window) << "no console window on the display";
+    display.run({"xdotool", "key", "--window", *window, "ctrl+c"});
+    ASSERT_NE(wine.wait_exit(30s), -1) << "Ctrl+C did not stop the game";
+    const std::optional<ConsoleDump> before = read_dump(dir / "probe" / "before.txt");
+    const std::optional<ConsoleDump> after = read_dump(dir / "probe" / "after.txt");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->exit_code, 255);
+    EXPECT_EQ(after->input_mode, before->input_mode);
+    EXPECT_TRUE(shows_text(*after, "Target:")) << after->text();
+}
+
+// Where standard output is no console, the reports go there as plain text, as on Linux; the
+// options and their errors are Linux's, the paths Windows'.
+TEST_F(ConsoleGame, TheReportsAndOptionsAreTheLinuxPrograms) {
+    EXPECT_EQ(run_plainly("--version"), (std::pair<std::string, int>{"NUMBLITZ 1.0\n", 0}));
+    const auto [help, help_code] = run_plainly("/?");
+    EXPECT_EQ(help_code, 0);
+    EXPECT_TRUE(help.starts_with("NUMBLITZ, a quick reaction game.")) << help;
+    EXPECT_NE(help.find("Usage: NUMBLITZ [?|/?|/h]"), std::string::npos) << help;
+    const auto [long_help, long_help_code] = run_plainly("--help");
+    EXPECT_EQ(long_help_code, 0);
+    EXPECT_TRUE(long_help.starts_with(help)) << long_help;
+    EXPECT_TRUE(long_help.ends_with(
+        "\nKeys:\n  Escape               ends the game\n"
+        "  y, then Enter        at y/n?: another turn; any other answer ends the game\n"
+        "Options:\n  --help               the game's help screen, then these lines\n"
+        "  --version            prints the name and version\n"
+        "  --sound              the sound device (the default); an error if it fails\n"
+        "  --no-sound           no sound device\n"
+        "  --record-sound=FILE  records the speaker to a new or regular WAV file\n"
+        "  --times=FILE         appends a CSV row to FILE for each hit\n"
+        "  --free-memory=BYTES  the largest free memory block the PC reports\n"))
+        << long_help;
+    EXPECT_EQ(run_plainly("--free-memory=lots"),
+              (std::pair<std::string, int>{"numblitz: --free-memory takes a number of bytes from "
+                                           "0 to 4294967295, not \"lots\"\n",
+                                           2}));
+    EXPECT_EQ(run_plainly("--record-sound=C:\\\\"),
+              (std::pair<std::string, int>{
+                  "numblitz: --record-sound takes a regular file or a new one; \"C:\\\" is a "
+                  "directory\n",
+                  2}));
 }
 
 }  // namespace

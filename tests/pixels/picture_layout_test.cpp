@@ -59,6 +59,30 @@ TEST(PictureLayout, TheWindowsPictureIsNeverBelowItsLeastSize) {
     }
 }
 
+// However large the window grows, the picture stops at a cap (8 times the nominal size, and
+// what the displays show at once), centred, the rest the window's background: the pixels drawn
+// stay bounded.
+// However large the window grows, the picture stops at 8 times the nominal size, centred, the
+// rest the window's background: the pixels drawn stay bounded.
+TEST(PictureLayout, TheWindowsPictureStopsAtEightTimesTheNominalSize) {
+    struct Case {
+        const char* name;
+        int width, height;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"the cap itself", 5760, 4320, {0, 0, 5760, 4320}},
+        {"below it: as fit_picture", 5000, 4000, {0, 125, 5000, 3750}},
+        {"beyond it: 8 times, centred", 20000, 20000, {7120, 7840, 5760, 4320}},
+        {"wide beyond it", 30000, 4320, {12120, 0, 5760, 4320}},
+        {"tall beyond it", 5760, 30000, {0, 12840, 5760, 4320}},
+        {"the largest window X allows", 32767, 32767, {13503, 14223, 5760, 4320}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::place_picture(c.width, c.height), c.expected) << c.name;
+    }
+}
+
 TEST(PictureLayout, PointToCellAtTheEdgesClamped) {
     const Rect pillarboxed{240, 0, 1440, 1080};  // 18 px a column at 80, 36 at 40; 43.2 a row
     struct Case {

@@ -1,8 +1,8 @@
 // The farewell line as the tests read it, whatever date and time of day the program ran at:
-// " Bye, bye ...  DATE: Tue 5-January-2027 02:09:38   ELAPSED: 00:00:01.23". Under faketime
-// (the end-to-end tests' runs at fixed moments: libfaketime preloaded, FAKETIME set to
-// "@2027-09-30 23:59:59", the program's wall clock starting there) it must show that moment
-// plus the time it ran: a run where faketime did nothing fails.
+// " Bye, bye ...  DATE: Tue 5-January-2027 02:09:38   ELAPSED: 00:00:01.23", and the other
+// moments a run shows. Under faketime (the end-to-end tests' runs at fixed moments: libfaketime
+// preloaded, FAKETIME set to "@2027-09-30 23:59:59", the program's wall clock starting there)
+// each must be that moment or a little after: a run where faketime did nothing fails.
 #pragma once
 
 #include <algorithm>
@@ -88,23 +88,42 @@ inline FixedMoment fixed_moment() {
     return {farewell_detail::local_seconds(fixed, h, mi, s), ""};
 }
 
+// What is wrong with a moment of a run, the program's start or a later one, empty when nothing:
+// in a run at a fixed moment, it must lie from the fixed one (the program reads its clock as it
+// starts, within moments of it; shown times are cut to the second) to a few minutes after it.
+inline std::string moment_fault(std::chrono::seconds at, const std::string& shown) {
+    const FixedMoment fixed = fixed_moment();
+    if (!fixed.error.empty()) return fixed.error;
+    if (!fixed.at ||
+        (at >= *fixed.at - std::chrono::seconds(2) && at <= *fixed.at + std::chrono::minutes(5))) {
+        return "";
+    }
+    return shown + " is not of a run that started at FAKETIME " + std::getenv("FAKETIME") +
+           " (is libfaketime preloaded?)";
+}
+
 // What is wrong with a farewell line, empty when nothing: it is not a whole farewell, or, in a
-// run at a fixed moment, the moment it shows less the time it ran is not the fixed one (the
-// program reads its clock as it starts, within moments of the fixed one; the shown time is cut
-// to the second).
+// run at a fixed moment, the moment it shows less the time it ran is not the fixed one.
 inline std::string farewell_fault(const std::string& line) {
     const std::optional<farewell_detail::Shown> shown = farewell_detail::shown(line);
     if (!shown) return "not a whole farewell: \"" + line + "\"";
-    const FixedMoment fixed = fixed_moment();
-    if (!fixed.error.empty()) return fixed.error;
-    if (!fixed.at) return "";
-    const std::chrono::seconds started = shown->at - shown->elapsed;
-    if (started < *fixed.at - std::chrono::seconds(2) ||
-        started > *fixed.at + std::chrono::seconds(60)) {
-        return "the farewell \"" + line + "\" is not of a run that started at FAKETIME " +
-               std::getenv("FAKETIME") + " (is libfaketime preloaded?)";
+    return moment_fault(shown->at - shown->elapsed, "the farewell \"" + line + "\"");
+}
+
+// What is wrong with a local time written "2027-09-30T23:59:59" (the times file's), empty when
+// nothing: it is not a date and time, or not of a run at the fixed moment (moment_fault).
+inline std::string iso_moment_fault(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &end) !=
+        6) {
+        return "not a date and time: \"" + text + "\"";
     }
-    return "";
+    const std::chrono::year_month_day date{std::chrono::year(y),
+                                           std::chrono::month(static_cast<unsigned>(mo)),
+                                           std::chrono::day(static_cast<unsigned>(d))};
+    if (!date.ok() || h > 23 || mi > 59 || s > 59) return "not a date and time: \"" + text + "\"";
+    return moment_fault(farewell_detail::local_seconds(date, h, mi, s), "\"" + text + "\"");
 }
 
 }  // namespace nb::test

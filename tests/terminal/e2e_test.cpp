@@ -44,7 +44,7 @@ void start_below_prompt(PtyTerminal& t, const std::vector<std::string>& args,
 }
 
 // What --help adds below the game's help screen, a line each.
-constexpr std::array<const char*, 15> LINUX_HELP = {
+constexpr std::array<const char*, 16> LINUX_HELP = {
     "",
     "Keys:",
     "  Escape               ends the game (in GNU screen: Escape, then Space)",
@@ -60,6 +60,7 @@ constexpr std::array<const char*, 15> LINUX_HELP = {
     "  --window             plays in a desktop window",
     "  --fullscreen         plays in a desktop window, full screen",
     "  --free-memory=BYTES  the largest free memory block the PC reports",
+    "A value goes after = or as the next word (--times FILE); the others take none.",
 };
 
 TEST(TerminalReports, HelpScreenStaysInTheNormalScreenBelowThePrompt) {
@@ -130,6 +131,48 @@ TEST(TerminalReports, ALongArgumentIsCutTo255Characters) {
     EXPECT_EQ(shown, "Invalid switch /" + std::string(254, 'a'));
 }
 
+TEST(TerminalReports, WhatIsWrittenAtTheCursorStartsOnARowOfItsOwn) {
+    // The shell left the cursor after a prompt of its own (printf 'a prompt'; numblitz /X): the
+    // program asks the terminal where its cursor stands and starts on the next row, so every
+    // row stands as it would after a line end. A terminal that never answers costs a second.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* term;
+        int row;  // a row (0-based) and the text it shows
+        const char* shown;
+        bool plays = false;  // Escape ends a game first
+    };
+    const std::vector<Case> cases = {
+        {"the invalid-switch report", {"/X"}, "xterm-256color", 5, "Invalid switch /X"},
+        {"the help screen, no alternate screen", {"/?"}, "linux", 5, "Usage: NUMBLITZ [?|/?|/h]"},
+        {"OUT OF MEMORY", {"--free-memory=12194"}, "xterm-256color", 5, "OUT OF MEMORY"},
+        {"a terminal without a mouse", {}, "vt100", 1, "hardware/driver not installed"},
+        {"the farewell", {"--no-sound"}, "xterm-256color", 2, BANNER, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyTerminal t(80, 24);
+        t.print("a prompt");
+        t.start(c.args, {{"TERM", c.term}, {"LANG", "C.UTF-8"}});
+        if (c.plays) {
+            ASSERT_TRUE(t.wait_for_text("Target:")) << t.screen_text();
+            t.send("\x1b");
+        }
+        ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
+        expect_handed_back(t);
+        EXPECT_EQ(t.row_text(0), "a prompt") << t.screen_text();
+        EXPECT_EQ(t.row_text(c.row), c.shown) << t.screen_text();
+    }
+    // Never answered: the report all the same, in time.
+    PtyTerminal t(80, 24);
+    t.delay_answers(std::chrono::milliseconds(-1));
+    t.print("a prompt");
+    t.start({"/X"}, {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}});
+    EXPECT_EQ(t.wait_exit(std::chrono::seconds(3)), 0) << t.screen_text();
+    EXPECT_TRUE(t.contains("Invalid switch /X")) << t.screen_text();
+}
+
 TEST(TerminalReports, OutOfMemoryIsWrittenAtTheTerminalsCursor) {
     PtyTerminal t(80, 24);
     start_below_prompt(t, {"--free-memory=12194"});
@@ -143,14 +186,14 @@ TEST(TerminalReports, OutOfMemoryIsWrittenAtTheTerminalsCursor) {
 }
 
 TEST(TerminalReports, NoMouseOnATerminalWithoutMouseReports) {
-    // vt100 has no alternate screen: the last screen is drawn afresh from the top. dumb cannot
-    // place the cursor at all: the last screen follows the prompt. Standard error's hint names a
-    // type that reports the mouse.
+    // The program ends before it waits for the player: vt100, without an alternate screen, is
+    // not drawn over, and dumb cannot place the cursor at all; the last screen follows the
+    // prompt. Standard error's hint names a type that reports the mouse.
     struct Case {
         const char* term;
         int message_row;
     };
-    for (const Case c : {Case{"vt100", 0}, Case{"dumb", 1}}) {
+    for (const Case c : {Case{"vt100", 1}, Case{"dumb", 1}}) {
         SCOPED_TRACE(c.term);
         PtyTerminal t(80, 24);
         start_below_prompt(t, {}, {{"TERM", c.term}});

@@ -77,6 +77,11 @@ TEST(Errors, BadOptionsAreUsageErrorsShownEscaped) {
              Case{"--free-memory=\x1b]0;owned\x07",
                   "numblitz: --free-memory takes a number of bytes from 0 to 4294967295, not "
                   "\"\\x1B]0;owned\\x07\"\n"},
+             // An option that takes no value refuses one (it started the game).
+             Case{"--window=1", "numblitz: --window takes no value\n"},
+             Case{"--sound=yes", "numblitz: --sound takes no value\n"},
+             // One whose value is the next word, and there is none.
+             Case{"--times", "numblitz: --times takes the name of a file to write\n"},
          }) {
         SCOPED_TRACE(c.option);
         const Outcome o = run_with_output_to("/dev/null", {c.option});

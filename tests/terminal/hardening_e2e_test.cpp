@@ -294,6 +294,31 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
     setrlimit(RLIMIT_CORE, &core);
 }
 
+// A crash at the question, with the hit tune recorded: the signal ends the process, and the
+// recording's header is made true to what landed first.
+TEST(Signals, ACrashLeavesTheRecordingWithATrueHeader) {
+    rlimit no_core{0, 0};
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    setrlimit(RLIMIT_CORE, &no_core);
+    const std::string recording = "/tmp/numblitz-e2e-crash-" + std::to_string(getpid()) + ".wav";
+    for (const int signal : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Job g;
+        g.args = {"--no-sound", "--record-sound=" + recording};
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+        g.t.signal(signal);
+        EXPECT_EQ(g.t.wait_exit(), 128 + signal) << g.t.screen_text();
+        std::string error;
+        const Recording r = read_wav(recording, error);
+        EXPECT_EQ(error, "") << "the header is true";
+        EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune landed";
+        std::remove(recording.c_str());
+    }
+    setrlimit(RLIMIT_CORE, &core);
+}
+
 TEST(Signals, AStopDuringTheFarewellStillDecidesTheExitCode) {
     // The farewell is shown and the game is over; the terminal never answers the status
     // request, so the end waits its second for it. A stop that comes then means what it means
@@ -350,6 +375,86 @@ TEST(Signals, ACrashRightAfterSomethingIsSwitchedOnLeavesNothingOn) {
         expect_modes_handed_back(t.modes());
     }
     setrlimit(RLIMIT_CORE, &core);
+}
+
+TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
+    // The terminal is slow to read what the game writes: when the crash comes, it is still
+    // reporting the pointer's moves, and a key is typed meanwhile. The hand-back drains them up
+    // to the status answer, as the game's own end does.
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const std::array<Case, 5> cases = {{{"SIGSEGV", SIGSEGV},
+                                        {"SIGBUS", SIGBUS},
+                                        {"SIGABRT", SIGABRT},
+                                        {"SIGILL", SIGILL},
+                                        {"SIGFPE", SIGFPE}}};
+    rlimit no_core{0, 0};
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job g;
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        g.t.stop_reading();
+        g.t.signal(c.signal);
+        int x = 0;
+        const auto move = [&] {
+            g.t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
+            g.run_for(milliseconds(1));
+        };
+        for (const auto until = std::chrono::steady_clock::now() + milliseconds(100);
+             std::chrono::steady_clock::now() < until;) {
+            move();
+        }
+        g.t.send("n");
+        g.t.resume_reading();
+        while (g.t.mouse_mode() != 0 && !g.t.exited() && x < 5000) move();
+        EXPECT_EQ(g.t.wait_exit(), 128 + c.signal) << g.t.screen_text();
+        EXPECT_EQ(g.t.typed_after_exit(), "");
+        expect_handed_back(g.t);
+    }
+    setrlimit(RLIMIT_CORE, &core);
+}
+
+TEST(Signals, TheBreakKeyRightAfterTheStatusAnswerStillEndsWith255) {
+    // The farewell is shown and the terminal answers the status requests; from then on the
+    // process only ends. Ctrl-C typed with an answer, still read as a byte, is the break key;
+    // SIGINT sent over and over until the process is gone never takes its default action.
+    struct Case {
+        const char* name;
+        const char* typed;  // with the answer
+        bool keeps_signalling;
+    };
+    const std::array<Case, 2> cases = {{{"Ctrl-C typed with the answer", "\x03", false},
+                                        {"SIGINT over and over from the answer on", "", true}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job g;
+        g.t.type_with_status_answer(c.typed);
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
+        g.t.send("\x1b");
+        ASSERT_TRUE(g.t.wait_for([&] {
+            return g.t.exited() || (g.farewell_shown() && g.t.status_answers() > 0);
+        })) << g.t.screen_text();
+        if (c.keeps_signalling) {
+            // The terminal goes on answering meanwhile.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (kill(g.t.program_pid(), SIGINT) == 0 &&
+                   std::chrono::steady_clock::now() < until) {
+                g.t.show_output(g.t.read_output());
+                usleep(20);
+            }
+        }
+        EXPECT_EQ(g.t.wait_exit(), 255) << g.t.screen_text();
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
+        EXPECT_EQ(g.t.typed_after_exit(), "");
+        expect_handed_back(g.t);
+    }
 }
 
 // ---- suspend and resume
@@ -454,6 +559,37 @@ TEST(Suspend, HandsTheTerminalBackAndTakesItOverWithTheWholePictureAgain) {
             EXPECT_EQ(g.t.row_text(0), "$ numblitz") << g.t.screen_text();
             expect_handed_back(g.t);
         }
+    }
+}
+
+TEST(Suspend, WithoutAnAlternateScreenTheBoardGoesAndComesBack) {
+    // The board stands on the terminal's only screen: a suspend clears it, as the end does, so
+    // the shell's lines do not stand on it; fg draws it whole again.
+    const std::vector<std::map<std::string, std::string>> terminals = {
+        {{"TERM", "linux"}}, {{"TERM", "screen"}, {"STY", "1.pts-0.host"}}};
+    for (const auto& env : terminals) {
+        SCOPED_TRACE(env.at("TERM"));
+        Job g;
+        g.env = env;
+        ASSERT_TRUE(g.start()) << g.t.screen_text();
+        ASSERT_TRUE(g.hit_and_wait_for_question()) << g.t.screen_text();
+        g.t.signal(SIGTSTP);
+        ASSERT_TRUE(g.t.wait_for([&] { return g.t.program_stopped(); }, std::chrono::seconds(5)));
+        g.run_for(milliseconds(50));
+        EXPECT_FALSE(g.t.contains("Target:")) << g.t.screen_text();
+        EXPECT_FALSE(g.t.contains("y/n?")) << g.t.screen_text();
+        EXPECT_EQ(g.t.mouse_mode(), 0);
+        g.t.print("\r\n[1]+  Stopped  numblitz\r\n$ fg\r\n");
+        g.t.signal(SIGCONT);
+        EXPECT_TRUE(g.t.wait_for(
+            [&] { return g.asking() && g.t.row_text(3).find("Target:") != std::string::npos; },
+            std::chrono::seconds(5)))
+            << g.t.screen_text();
+        g.run_for(milliseconds(100));
+        EXPECT_FALSE(g.t.contains("Stopped")) << g.t.screen_text();
+        g.t.send("\r");
+        EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
+        EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
     }
 }
 

@@ -199,8 +199,13 @@ void PtyTerminal::answer(std::string_view bytes) {
 void PtyTerminal::send_answers() {
     const auto now = std::chrono::steady_clock::now();
     while (!answers_.empty() && answers_.front().due <= now) {
+        std::string bytes = answers_.front().bytes;
+        if (bytes == "\x1b[0n") {
+            bytes += typed_with_status_answer_;
+            ++status_answers_;
+        }
         if (master_ >= 0) [[maybe_unused]]
-            auto n = write(master_, answers_.front().bytes.data(), answers_.front().bytes.size());
+            auto n = write(master_, bytes.data(), bytes.size());
         answers_.erase(answers_.begin());
     }
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -82,6 +83,13 @@ class PtyTerminal {
     // this long after the terminal has read the request, as over a slow line; never when
     // negative.
     void delay_answers(std::chrono::milliseconds delay) { answer_delay_ = delay; }
+    // Bytes typed right behind each answer to the status request, in the same write, as a key
+    // pressed the moment the terminal answered.
+    void type_with_status_answer(std::string bytes) {
+        typed_with_status_answer_ = std::move(bytes);
+    }
+    // How many answers to the status request have reached the program so far.
+    int status_answers() const { return status_answers_; }
     // Before start(): the program is started traced (ptrace), stopped before its first
     // instruction, for signal_after_write().
     void trace_from_start() { traced_ = true; }
@@ -184,6 +192,8 @@ class PtyTerminal {
         std::string bytes;
     };
     std::vector<Answer> answers_;  // held back by delay_answers()
+    std::string typed_with_status_answer_;
+    int status_answers_ = 0;
 };
 
 }  // namespace nb::test

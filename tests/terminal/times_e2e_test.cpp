@@ -2,6 +2,7 @@
 // the game showed; a killed run keeps its rows; a file that cannot be written says so.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,6 +150,7 @@ TEST_F(TimesGame, EachHitIsARowThatTheBestTimeBoxAgreesWith) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(lines[static_cast<std::size_t>(i + 1)]);
         const Row r = row_of(lines[static_cast<std::size_t>(i + 1)]);
+        EXPECT_EQ(iso_moment_fault(r.began), "");
         EXPECT_EQ(r.turn, i + 1);
         EXPECT_EQ(r.target, targets[static_cast<std::size_t>(i)]);
         EXPECT_EQ(r.wrong_presses, i == 1 ? 1 : 0);
@@ -183,20 +185,40 @@ void start_through_shell(PtyTerminal& t, const std::string& setup,
     t.start_program("/bin/sh", sh_args);
 }
 
+// A name that could never take the times (a FIFO would hold the start until a reader came,
+// with nothing shown) is refused with the options; one that fails to open stops the start.
 TEST(TimesFile, OneThatCannotBeOpenedStopsBeforeTheGame) {
     const std::string folder = temp_path("times-folder");
     std::filesystem::create_directory(folder);
-    for (const auto& [path, reason] : {std::pair<std::string, std::string>{"/dev/full",
-                                                                           "No space left on "
-                                                                           "device"},
-                                       {folder, "Is a directory"}}) {
-        SCOPED_TRACE(path);
-        PtyTerminal t(132, 24);
-        t.start({"--times=" + path});
-        EXPECT_EQ(t.wait_exit(), 1) << t.screen_text();
-        EXPECT_EQ(t.row_text(0), "numblitz: cannot write " + path + ": " + reason);
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string line;
+    };
+    const std::string unfit = "numblitz: --times takes a regular file or a new one; \"";
+    for (const Case& c : {
+             Case{{"--times=" + fifo}, 2, unfit + fifo + "\" is a FIFO"},
+             Case{{"--times", fifo}, 2, unfit + fifo + "\" is a FIFO"},
+             Case{{"--times=/dev/full"}, 2, unfit + "/dev/full\" is a device"},
+             Case{{"--times", folder}, 2, unfit + folder + "\" is a directory"},
+             Case{
+                 {"--record-sound=" + folder + "/x", "--times", folder + "/./x"},
+                 2,
+                 "numblitz: --record-sound and --times name the same file, \"" + folder + "/./x\""},
+             Case{{"--times=" + folder + "/missing/t.csv"},
+                  1,
+                  "numblitz: cannot write " + folder + "/missing/t.csv: No such file or directory"},
+         }) {
+        SCOPED_TRACE(c.line);
+        PtyTerminal t(200, 24);
+        t.start(c.args);
+        EXPECT_EQ(t.wait_exit(), c.exit_code) << t.screen_text();
+        EXPECT_EQ(t.row_text(0), c.line);
         EXPECT_EQ(t.row_text(1), "");
     }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x"));
     std::filesystem::remove_all(folder);
 }
 

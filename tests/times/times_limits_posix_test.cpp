@@ -1,7 +1,8 @@
-// The times file's failures as a Linux system gives them: a full device, a directory, a file
+// The times file's failures as a Linux system gives them: a device, a directory, a FIFO, a file
 // size limit.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,8 @@ TEST(TimesFile, OneThatCannotBeOpenedOrWrittenSaysWhy) {
         std::string reason;
     };
     for (const Case& c : {
-             Case{"/dev/full", "No space left on device"},
-             Case{folder, "Is a directory"},
+             Case{"/dev/full", "a device, not a regular file"},
+             Case{folder, "a directory, not a regular file"},
              Case{folder + "/missing/t.csv", "No such file or directory"},
          }) {
         SCOPED_TRACE(c.path);
@@ -31,6 +32,17 @@ TEST(TimesFile, OneThatCannotBeOpenedOrWrittenSaysWhy) {
         EXPECT_EQ(error, "cannot write " + c.path + ": " + c.reason);
     }
     std::filesystem::remove_all(folder);
+}
+
+// What the name stands for may change between the look at the options and the open: a FIFO
+// is still refused then, at once, without waiting for a reader.
+TEST(TimesFile, AFifoIsRefusedWithoutWaitingForAReader) {
+    const std::string fifo = temp_path("times-fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_EQ(times::TimesFile::open(fifo, error), nullptr);
+    EXPECT_EQ(error, "cannot write " + fifo + ": a FIFO, not a regular file");
+    std::remove(fifo.c_str());
 }
 
 // A file size limit reached at the first hit: the write fails, the game plays on, and the file

@@ -2,8 +2,11 @@
 // clock, written to a real file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kept_game.hpp"
@@ -74,6 +77,35 @@ TEST_F(KeptGame, AFileNamedBeyondAsciiIsWrittenByItsName) {
     const std::vector<std::string> lines = lines_of(path);
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(lines[0], HEADER);
+}
+
+// Games started together on a new (or empty) file: the header is written once, above every row.
+TEST(TimesFile, GamesStartingTogetherWriteOneHeader) {
+    constexpr int GAMES = 12;
+    for (int round = 0; round < 40; ++round) {
+        const std::string path = temp_path("together-" + std::to_string(round) + ".csv");
+        std::filesystem::remove(file_named(path));
+        if (round % 2 == 1) std::ofstream{path};  // there, but empty
+        std::atomic<int> ready = 0;
+        std::vector<std::thread> games;
+        for (int g = 0; g < GAMES; ++g) {
+            games.emplace_back([&] {
+                ++ready;
+                while (ready < GAMES) std::this_thread::yield();
+                std::string error;
+                const auto file = times::TimesFile::open(path, error);
+                ASSERT_TRUE(file) << error;
+                file->write({});
+            });
+        }
+        for (std::thread& t : games) t.join();
+        const std::vector<std::string> lines = lines_of(path);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(lines.size(), GAMES + 1U);
+        EXPECT_EQ(lines[0], HEADER);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), HEADER), 1);
+        std::filesystem::remove(file_named(path));
+    }
 }
 
 }  // namespace

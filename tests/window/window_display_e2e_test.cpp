@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <numeric>
 #include <ostream>
 #include <string>
@@ -227,6 +228,48 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowShrunk,
                          ::testing::Values(Screen{"1024x768", 1024, 768, false, 0},
                                            Screen{"1024x768_openbox", 1024, 768, true, 0}),
                          screen_name);
+
+// The program's resident memory, from /proc: kB.
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// A window far larger than any picture needs (20000 x 20000, which a bare X session allows):
+// the picture stops at 8 times its nominal size, in the middle, and the rest is the window's
+// background, painted black by the X server; the program's memory stays what a picture needs
+// (it held a 1.6 GB surface). The game plays on.
+TEST_F(WindowGame, AHugeWindowCostsNoMoreThanItsPicture) {
+    use_display(1920, 1200, false);
+    start({"--window", "--no-sound"});
+    if (HasFatalFailure()) return;
+    const host::Rect before = host::place_picture(last.width, last.height);
+    ASSERT_TRUE(display().run({"xdotool", "windowmove", window, "0", "0"}).ok);
+    ASSERT_TRUE(display().run({"xdotool", "windowsize", window, "20000", "20000"}).ok);
+    // What shows of it on the screen (its upper left 1920 x 1200) is black, where the picture
+    // stood before too; the picture is far beyond, at (7120, 7840).
+    ASSERT_TRUE(wait_for(
+        [&](const Capture& c) {
+            for (int y = 0; y < c.height; y += 7) {
+                for (int x = 0; x < c.width; x += 7) {
+                    if (c.at(x, y) != BLACK) return false;
+                }
+            }
+            return c.at(before.x + before.width / 2, before.y + before.height / 2) == BLACK;
+        },
+        "root"))
+        << "not all black";
+    std::this_thread::sleep_for(500ms);  // turns of the time box drawn in the large window
+    const long kb = resident_kb(program->pid());
+    EXPECT_GT(kb, 0);
+    // The 5760 x 4320 picture's pixels are 97 MB; the whole window's would be 1.6 GB.
+    EXPECT_LT(kb, 600 * 1024) << kb << " kB resident";
+    keys({"Escape"});
+    EXPECT_EQ(program->wait_exit(), 0) << program->err();
+}
 
 TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {
     use_display(800, 600, false);

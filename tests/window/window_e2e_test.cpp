@@ -71,7 +71,7 @@ TEST_F(WindowGame, TimesAreARowForEachHit) {
                               ("numblitz-" + std::to_string(::getpid()) + "-window-times.csv"))
                                  .string();
     std::remove(path.c_str());
-    start({"--window", "--times=" + path});
+    start({"--window", "--times", path});  // the value as the next word, as getopt takes it
     if (HasFatalFailure()) return;
     std::vector<std::string> expected_starts;
     std::vector<std::string> best_boxes;
@@ -104,6 +104,7 @@ TEST_F(WindowGame, TimesAreARowForEachHit) {
     std::string best = "";
     for (std::size_t i = 0; i < 2; ++i) {
         // began (19 characters), then turn, target, shown_s, exact_ms, wrong_presses.
+        EXPECT_EQ(iso_moment_fault(lines[i + 1].substr(0, 19)), "") << lines[i + 1];
         const std::string fields = lines[i + 1].substr(20);
         EXPECT_EQ(fields.rfind(expected_starts[i], 0), 0U) << lines[i + 1];
         const std::string shown =

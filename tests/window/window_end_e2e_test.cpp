@@ -2,6 +2,7 @@
 // a hang-up does, with the recording completed; a display that cannot be reached is the
 // program's one line, whatever the display's libraries would have said.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,36 +47,81 @@ TEST_F(WindowGame, TheXServerGoingAwayEndsTheGameAsAHangUp) {
     std::remove(recording.c_str());
 }
 
-// The player's close (the window manager's close button, Alt+F4 under openbox): the game ends
-// as Escape ends it, with the farewell where the game was started from, exit code 0 and the
-// recording complete, whether at the question or during a turn.
-TEST_F(WindowGame, ClosingTheWindowEndsTheGameAsEscapeDoes) {
+// How a game in the window ends, and what it leaves.
+struct WindowEnd {
+    const char* name;
+    // Given the display, the program and its window.
+    std::function<void(XDisplay&, WindowProgram&, const std::string&)> end;
+    int exit_code;
+    std::string err_begins;  // and a line of its own, if anything
+    bool farewell;
+};
+
+void PrintTo(const WindowEnd& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class WindowEnds : public WindowGame, public ::testing::WithParamInterface<WindowEnd> {};
+
+// Whether at the question (the hit tune recorded) or during a turn, the end leaves its exit
+// code, at most one line of the program's, the farewell where it belongs, and a recording
+// whose header is true to what it holds.
+TEST_P(WindowEnds, LeaveTheirExitCodeAndTheRecordingWhole) {
+    const WindowEnd& e = GetParam();
     for (const bool at_the_question : {true, false}) {
         SCOPED_TRACE(at_the_question ? "at the question" : "during a turn");
-        use_display(1280, 1024, true);
-        const std::string recording = temp_path("closed-window.wav");
+        use_display(1280, 1024, false);
+        const std::string recording = temp_path("ended-window.wav");
         std::remove(recording.c_str());
         start({"--window", "--no-sound", "--record-sound=" + recording});
         if (HasFatalFailure()) return;
         if (at_the_question) play_to_the_question();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(display()
-                        .run({"xdotool", "windowactivate", "--sync", window, "key",
-                              "--clearmodifiers", "alt+F4"})
-                        .ok);
+        e.end(display(), *program, window);
 
-        EXPECT_EQ(program->wait_exit(), 0) << program->err();
-        EXPECT_EQ(program->err(), "");
-        EXPECT_NE(program->out().find(" Bye, bye ...  DATE: "), std::string::npos)
+        EXPECT_EQ(program->wait_exit(), e.exit_code) << program->err();
+        const std::string err = program->err();
+        if (e.err_begins.empty()) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err.rfind(e.err_begins, 0), 0U) << err;
+            EXPECT_NE(err.find(" (DISPLAY=" + display().name() + ")\n"), std::string::npos) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        }
+        EXPECT_EQ(program->out().find(" Bye, bye ...  DATE: ") != std::string::npos, e.farewell)
             << program->out();
         std::string error;
         const Recording r = read_wav(recording, error);
-        EXPECT_EQ(error, "") << "the recording is complete";
+        EXPECT_EQ(error, "") << "the header is true";
         EXPECT_EQ(find_bursts(r.samples, r.sample_rate).empty(), !at_the_question);
         program.reset();
         std::remove(recording.c_str());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowEnds,
+    ::testing::Values(
+        // The player's close (the window manager's close button, Alt+F4: WM_DELETE_WINDOW) ends
+        // the game as Escape does.
+        WindowEnd{"closed",
+                  [](XDisplay& x, WindowProgram&, const std::string& w) {
+                      ASSERT_TRUE(x.close_window(w));
+                  },
+                  0, "", true},
+        // Another program destroys the window (`xdotool windowclose`): the next request on it
+        // is an X protocol error, answered as the display's loss is, with the program's line
+        // instead of Xlib's report.
+        WindowEnd{"destroyed_from_outside",
+                  [](XDisplay& x, WindowProgram&, const std::string& w) {
+                      x.run({"xdotool", "windowclose", w});
+                  },
+                  129, "numblitz: the display reported an error, Bad", false},
+        // A crash: the signal ends the process, the recording's header made true first.
+        WindowEnd{"crashed",
+                  [](XDisplay&, WindowProgram& p, const std::string&) { p.signal(SIGABRT); },
+                  128 + SIGABRT, "", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(WindowOnWayland, TheCompositorGoingAwayEndsTheGameAsAHangUp) {
     const XDisplay x(1280, 1024);

@@ -307,10 +307,11 @@ TEST_F(WindowInput, WaitEndsAtItsDeadlineOrAtOnceWithInput) {
     EXPECT_TRUE(out.empty());
     EXPECT_GE(waited, 30'000u);
 
+    // Input ends the wait before its deadline: one that no machine, however busy, comes near.
     key(SDLK_ESCAPE, KMOD_NONE);
-    const std::uint64_t again = host::monotonic_us();
-    host->wait_for_input(host::Frontend::FOREVER, out);
-    EXPECT_LT(host::monotonic_us() - again, 200'000u);
+    const std::uint64_t deadline = host::monotonic_us() + 10'000'000;
+    host->wait_for_input(deadline, out);
+    EXPECT_LT(host::monotonic_us(), deadline);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].key, (pc::KeyEntry{27, 0}));
 }

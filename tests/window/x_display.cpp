@@ -1,5 +1,7 @@
 #include "x_display.hpp"
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -167,6 +169,29 @@ bool XDisplay::start_window_manager(int top_margin) {
     }
     error_ = "openbox did not start (is the openbox package installed?)";
     return false;
+}
+
+bool XDisplay::close_window(const std::string& window) const {
+    // libX11 as SDL loads it: the tests link no display library of their own.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (xlib == nullptr) return false;
+    const auto open = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(xlib, "XOpenDisplay"));
+    const auto atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
+    const auto send = reinterpret_cast<decltype(&XSendEvent)>(dlsym(xlib, "XSendEvent"));
+    const auto close = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(xlib, "XCloseDisplay"));
+    if (open == nullptr || atom == nullptr || send == nullptr || close == nullptr) return false;
+    Display* d = open(name_.c_str());
+    if (d == nullptr) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window, nullptr, 0);
+    e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = send(d, e.xclient.window, False, NoEventMask, &e) != 0;
+    close(d);  // which sends what is buffered
+    return sent;
 }
 
 std::optional<Geometry> XDisplay::geometry(const std::string& window) const {

@@ -69,6 +69,9 @@ class XDisplay {
     // the reason in error() when it does not. `top_margin` pixels at the top are kept out of the
     // desktop's work area, as a panel's are.
     bool start_window_manager(int top_margin = 0);
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW, the
+    // ICCCM's message); false when it could not be sent.
+    bool close_window(const std::string& window) const;
     // A window's inside (its frame left out), or the root window's: "root".
     std::optional<Geometry> geometry(const std::string& window) const;
     std::optional<Capture> capture(const std::string& window) const;

@@ -1,19 +1,26 @@
 // The system's side of a recording's file, one file per system (wav_file_posix.cpp,
-// wav_file_win32.cpp): what a name stands for, and the file opened for writing from its start.
+// wav_file_win32.cpp): the file opened for writing from its start, and its header written over
+// again from a handler where the process ends.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace nb::host::wav_file {
 
-// What `path` names when it is no place for a recording ("a FIFO", "a directory", "a device",
-// "a socket"); empty for a regular file, a name not taken yet and the null device. Opens nothing.
-std::string unfit_kind(const std::string& path);
-
 // The file opened for binary writing and emptied, without waiting for a reader. nullptr with
-// the reason in `error` when it cannot be opened, or with `kind` set when what was opened turns
-// out to be no place for a recording after all (the name changed since it was looked at).
+// the reason in `error` when it cannot be opened, or with `kind` set when what was opened is no
+// place for a recording after all (see session/output_files.hpp: the name may have changed
+// since it was looked at).
 std::FILE* open_emptied(const std::string& path, std::string& kind, std::string& error);
+// The descriptor of the stream.
+int descriptor_of(std::FILE* file);
+// The file's size in bytes; 0, or the error. Async-signal-safe.
+int size_of(int fd, std::uint64_t& size);
+// Writes `size` bytes over the file's start, wherever its place; 0, or the error (EIO for a
+// write cut short). Async-signal-safe.
+int write_at_start(int fd, const void* data, std::size_t size);
 
 }  // namespace nb::host::wav_file

@@ -5,34 +5,10 @@
 #include <cerrno>
 
 #include "hosts/audio/wav_file.hpp"
+#include "session/output_files.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::host::wav_file {
-
-namespace {
-
-std::string unfit_kind(const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return {};
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode)) {
-        struct stat null {};
-        if (::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev)
-            return {};
-    }
-    return "a device";
-}
-
-}  // namespace
-
-std::string unfit_kind(const std::string& path) {
-    struct stat st {};
-    // A name not taken yet becomes a regular file; one that cannot be looked at is reported
-    // when it is opened.
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return unfit_kind(st);
-}
 
 std::FILE* open_emptied(const std::string& path, std::string& kind, std::string& error) {
     // Not blocking: what the name stands for may have changed since it was looked at (a FIFO
@@ -49,7 +25,7 @@ std::FILE* open_emptied(const std::string& path, std::string& kind, std::string&
         ::close(fd);
         return nullptr;
     }
-    kind = unfit_kind(st);
+    kind = unfit_output_kind_of(fd);
     if (!kind.empty()) {
         ::close(fd);
         return nullptr;
@@ -68,6 +44,23 @@ std::FILE* open_emptied(const std::string& path, std::string& kind, std::string&
         ::close(fd);
     }
     return file;
+}
+
+int descriptor_of(std::FILE* file) {
+    return ::fileno(file);
+}
+
+int size_of(int fd, std::uint64_t& size) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return 0;
+}
+
+int write_at_start(int fd, const void* data, std::size_t size) {
+    const ssize_t n = ::pwrite(fd, data, size, 0);
+    if (n < 0) return errno;
+    return n == static_cast<ssize_t>(size) ? 0 : EIO;
 }
 
 }  // namespace nb::host::wav_file

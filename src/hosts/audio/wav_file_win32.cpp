@@ -1,68 +1,35 @@
-// A recording's file on Windows, by its UTF-16 name. A pipe or a device (CON, COM1 ...) takes
-// no header written again over its start; NUL takes everything, as /dev/null does.
+// A recording's file on Windows, by its UTF-16 name, through the C run-time library's
+// descriptors (binary, not inherited by children).
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
-#include <cwctype>
 
 #include "hosts/audio/wav_file.hpp"
+#include "session/output_files.hpp"
 #include "text/utf16.hpp"
 #include "text/utf8.hpp"
 
 namespace nb::host::wav_file {
 
-namespace {
-
-bool names_null_device(const std::wstring& path) {
-    std::wstring name = path;
-    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
-    return name == L"NUL" || name == L"\\\\.\\NUL";
-}
-
-std::string kind_of_opened(HANDLE handle, const std::wstring& path) {
-    switch (GetFileType(handle)) {
-        case FILE_TYPE_DISK:
-            return {};
-        case FILE_TYPE_PIPE:
-            return "a pipe";
-        case FILE_TYPE_CHAR:
-            if (names_null_device(path)) return {};
-            return "a device";
-        default:
-            return "a device";
-    }
-}
-
-}  // namespace
-
-std::string unfit_kind(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(utf8_to_utf16(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "a directory";
-    return {};
-}
-
 std::FILE* open_emptied(const std::string& path, std::string& kind, std::string& error) {
-    const std::wstring wide = utf8_to_utf16(path);
     // Opened without emptying first: a pipe or a device is found before anything is written.
-    const int fd = ::_wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
+    const int fd = ::_wopen(utf8_to_utf16(path).c_str(),
+                            _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         error = cannot_write(path, errno);
         return nullptr;
     }
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    kind = kind_of_opened(handle, wide);
+    kind = unfit_output_kind_of(fd);
     if (!kind.empty()) {
         ::_close(fd);
         return nullptr;
     }
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (GetFileType(handle) == FILE_TYPE_DISK) {
-        const errno_t failed = ::_chsize_s(fd, 0);
-        if (failed != 0) {
+        if (const errno_t failed = ::_chsize_s(fd, 0); failed != 0) {
             error = cannot_write(path, failed);
             ::_close(fd);
             return nullptr;
@@ -74,6 +41,29 @@ std::FILE* open_emptied(const std::string& path, std::string& kind, std::string&
         ::_close(fd);
     }
     return file;
+}
+
+int descriptor_of(std::FILE* file) {
+    return ::_fileno(file);
+}
+
+int size_of(int fd, std::uint64_t& size) {
+    LARGE_INTEGER bytes{};
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), &bytes)) return EIO;
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return 0;
+}
+
+int write_at_start(int fd, const void* data, std::size_t size) {
+    // At offset 0; a write at an offset moves the file's place, which is put back after it.
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    LARGE_INTEGER place{};
+    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &place, FILE_CURRENT)) return EIO;
+    OVERLAPPED at{};
+    DWORD written = 0;
+    const bool wrote = WriteFile(handle, data, static_cast<DWORD>(size), &written, &at);
+    if (!SetFilePointerEx(handle, place, nullptr, FILE_BEGIN)) return EIO;
+    return wrote && written == size ? 0 : EIO;
 }
 
 }  // namespace nb::host::wav_file

@@ -1,5 +1,8 @@
 // A recording of the speaker: mono, 16-bit, 48000 Hz, rendered from the speaker's timeline, so
-// the same run gives the same file on any machine, with or without a sound device.
+// the same run gives the same file on any machine, with or without a sound device. Its header
+// is true to what the file holds whenever the writing stops: written again at the end, at a
+// write that fails, each second as the recording grows, and in the handler of a signal after
+// which the process cannot go on (stop_signals::mend_files_with).
 #pragma once
 
 #include <cstdint>
@@ -18,15 +21,10 @@ class WavRecorder final : public SpeakerOutput {
     static constexpr std::uint32_t SAMPLE_RATE = 48000;
 
     // Creates the file (replacing one that exists); nullptr with the reason in `error` when it
-    // cannot be written, or is no place for a recording (see unfit_for_recording). Never waits
+    // cannot be written, or is no place for a recording (see session/output_files.hpp). Never waits
     // for a reader, as a FIFO would have it.
     static std::unique_ptr<WavRecorder> open(const std::string& path, std::string& error);
 
-    // What `path` names when it is no place for a recording ("a FIFO", "a directory", "a
-    // device", "a socket"); empty for a regular file, a name not taken yet and /dev/null. The
-    // header is written again at the end, over the file's start: only a regular file takes it
-    // (and /dev/null, which takes everything). Looks at the path only; opens nothing.
-    static std::string unfit_for_recording(const std::string& path);
     ~WavRecorder() override;
     WavRecorder(const WavRecorder&) = delete;
     WavRecorder& operator=(const WavRecorder&) = delete;
@@ -46,6 +44,8 @@ class WavRecorder final : public SpeakerOutput {
     void render_to(std::uint64_t position);
     void write(const void* data, std::size_t bytes);
     void flush();
+    void failed(int error_number);
+    // Writes the sizes of the data written so far (all of it flushed) into the header.
     void write_header();
     void close();
 
@@ -57,6 +57,9 @@ class WavRecorder final : public SpeakerOutput {
     bool finished_ = false;
     std::uint64_t start_us_ = 0;
     std::uint64_t data_bytes_ = 0;
+    // What the header last said; it is written again each second of the recording.
+    std::uint64_t header_data_bytes_ = 0;
+    static constexpr std::uint64_t HEADER_EVERY_BYTES = 2 * SAMPLE_RATE;
 };
 
 }  // namespace nb::host

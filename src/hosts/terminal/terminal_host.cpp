@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "hosts/terminal/tty.hpp"
 #include "run/lifecycle.hpp"
@@ -87,7 +88,12 @@ void TerminalHost::update_restore_sequence(bool entering_full_screen) {
     if (mouse_reporting_) bytes += MOUSE_OFF;
     bytes += caps_.sgr0;
     bytes += caps_.cursor_normal;
-    if (presenter_.active() || entering_full_screen) bytes += caps_.exit_alternate;
+    if (presenter_.active() || entering_full_screen) {
+        bytes += caps_.exit_alternate;
+        // Without an alternate screen the board stands on the terminal's only one: it goes, as
+        // at the end, so that a suspend or a crash leaves the shell a clear screen.
+        if (!caps_.alternate_screen) bytes += caps_.clear_screen;
+    }
     tty::set_restore_sequence(bytes);
 }
 
@@ -141,11 +147,13 @@ void TerminalHost::end(bool show_last_screen) {
         // terminal without an alternate screen was drawn over: it starts afresh at the top.
         if (show_last_screen) {
             if (caps_.exit_alternate.empty()) out += caps_.clear_screen;
+            out += own_row();
             out += screen_lines(video, caps_, pc::ATTR_NORMAL, doubled);
         }
-    } else if (full_screen_failed_ && show_last_screen) {
+    } else if ((full_screen_failed_ || board_waiting_) && show_last_screen) {
         // Appended one after the other: GCC 12 at -O3 warns falsely (-Wrestrict) about a
         // literal prefixed to a temporary string.
+        out += own_row();
         out += '\r';
         out += screen_lines(video, caps_, pc::ATTR_NORMAL, doubled);
     } else {
@@ -154,6 +162,10 @@ void TerminalHost::end(bool show_last_screen) {
     out += caps_.sgr0;
     out += caps_.cursor_normal;
     const bool taken = write_out(out);
+    // What the terminal sent while it was asked where its cursor stands, and the game did not
+    // read, is dropped as the rest is.
+    tty::raise_signal_keys(early_input_.data(), early_input_.size());
+    early_input_.clear();
     // Mouse reporting is off by now: the terminal answers the request after the last report it
     // sent. One that has stopped reading is not asked (it would answer the shell later).
     const bool asked = mouse_reported_ && taken && !tty::writes_given_up() &&
@@ -195,6 +207,7 @@ void TerminalHost::enter_full_screen() {
     if (pc().mouse().installed()) {
         mouse_reporting_ = true;
         mouse_reported_ = true;
+        tty::note_mouse_reporting();
         update_restore_sequence();
         write_out(std::string(MOUSE_ON));
     }
@@ -206,22 +219,49 @@ void TerminalHost::leave_full_screen() {
         mouse_reporting_ = false;
     }
     presenter_.stop();
-    // Leaving the alternate screen puts the terminal's cursor back where it stood on entering.
+    // Leaving the alternate screen puts the terminal's cursor back where it stood on entering;
+    // without one, the screen was cleared and the cursor is at its top.
     plain_.forget_column();
+    cursor_may_be_mid_row_ = caps_.alternate_screen;
     update_restore_sequence();
+}
+
+std::string TerminalHost::own_row() {
+    if (!cursor_may_be_mid_row_) return "";
+    cursor_may_be_mid_row_ = false;
+    // A terminal that did not answer once is not waited for again; one without an entry may not
+    // know the request at all.
+    if (!terminal_answers_ || !caps_.known || tty::writes_given_up()) return "";
+    const tty::CursorPlace place = tty::ask_cursor_place(in_fd_, write_fd_, early_input_);
+    if (!place.answered) terminal_answers_ = false;
+    return place.column > 1 ? "\r\n" : "";
+}
+
+void TerminalHost::show_waiting_board() {
+    if (!board_waiting_) return;
+    board_waiting_ = false;
+    enter_full_screen();
+    presenter_.present(pc().video());
 }
 
 void TerminalHost::present(pc::Machine& pc) {
     if (pc.host_screen_showing()) {
+        board_waiting_ = false;
         if (presenter_.active()) leave_full_screen();
         const std::vector<pc::ScreenEvent> events = pc.take_journal();
         if (!events.empty()) {
-            std::string out;
+            std::string out = own_row();
             plain_.replay(events, out);
             write_out(out);
         }
     } else {
-        if (!presenter_.active()) enter_full_screen();
+        if (!presenter_.active()) {
+            if (!caps_.alternate_screen && !full_screen_failed_) {
+                board_waiting_ = true;
+                return;
+            }
+            enter_full_screen();
+        }
         presenter_.present(pc.video());
     }
 }
@@ -277,13 +317,23 @@ void TerminalHost::read_input(std::vector<SessionInput>& out) {
     const ssize_t n = read(in_fd_, buffer.data(), buffer.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) throw SessionEnd{CLOSED_TERMINAL_EXIT};
+    decode(std::span(buffer.data(), static_cast<std::size_t>(n)), out);
+}
+
+void TerminalHost::decode(std::span<const std::uint8_t> bytes, std::vector<SessionInput>& out) {
     const std::uint64_t read_us = clock_.now_us();
     std::vector<InputEvent> events;
-    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), read_us, events);
+    decoder_.feed(bytes, read_us, events);
     convert(events, read_us, out);
 }
 
 void TerminalHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
+    show_waiting_board();
+    // What came while the terminal was asked where its cursor stands is input already there.
+    if (!early_input_.empty()) {
+        take_input(out);
+        return;
+    }
     if (const auto due = decoder_.deadline_us()) until_us = std::min(until_us, *due);
     const std::uint64_t now = clock_.now_us();
     std::array<pollfd, 2> fds = {{{in_fd_, POLLIN, 0}, {tty::wake_fd(), POLLIN, 0}}};
@@ -305,6 +355,15 @@ void TerminalHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInp
 }
 
 void TerminalHost::take_input(std::vector<SessionInput>& out) {
+    show_waiting_board();
+    take_arrived_input(out);
+}
+
+void TerminalHost::take_arrived_input(std::vector<SessionInput>& out) {
+    if (!early_input_.empty()) {
+        const std::string early = std::exchange(early_input_, {});
+        decode(std::span(reinterpret_cast<const std::uint8_t*>(early.data()), early.size()), out);
+    }
     pollfd fd{in_fd_, POLLIN, 0};
     while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) read_input(out);
     std::vector<InputEvent> events;
@@ -314,7 +373,7 @@ void TerminalHost::take_input(std::vector<SessionInput>& out) {
 }
 
 void TerminalHost::take_input_at_flush(std::vector<SessionInput>& out) {
-    take_input(out);
+    take_arrived_input(out);
     std::vector<InputEvent> events;
     decoder_.give_up_escape(events);
     convert(events, clock_.now_us(), out);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,19 @@ class TerminalHost : public Frontend {
     void update_restore_sequence(bool entering_full_screen = false);
     // After a stop: the modes, what the host had switched on and the whole screen again.
     void take_over_again(bool handed_back);
+    // Output at the terminal's cursor where it may stand mid-row (at the start, or on the normal
+    // screen again after the board): the terminal is asked where it stands, once, and a line end
+    // when it is not at a row's start.
+    std::string own_row();
+    // Without an alternate screen the board waits until the program first waits for the
+    // player: a program that ends before (a report, the hint of a terminal without a mouse)
+    // leaves the terminal's screen as it was, its last screen below.
+    void show_waiting_board();
     // Reads what the terminal has sent; false when it has gone away.
     void read_input(std::vector<SessionInput>& out);
+    void decode(std::span<const std::uint8_t> bytes, std::vector<SessionInput>& out);
+    // take_input without showing a waiting board: a keyboard flush is no wait for the player.
+    void take_arrived_input(std::vector<SessionInput>& out);
     void convert(const std::vector<InputEvent>& events, std::uint64_t read_us,
                  std::vector<SessionInput>& out);
     void query_size();
@@ -81,6 +93,12 @@ class TerminalHost : public Frontend {
     bool mouse_reporting_ = false;
     bool mouse_reported_ = false;  // reporting was on at some time: reports may be on their way
     bool full_screen_failed_ = false;
+    bool board_waiting_ = false;  // the PC's full screen shows, the board not yet
+    // The terminal's cursor may stand mid-row: nothing has been written since the start, or
+    // since the normal screen came back.
+    bool cursor_may_be_mid_row_ = true;
+    bool terminal_answers_ = true;  // it answered when asked where its cursor stands
+    std::string early_input_;       // what it sent while it was being asked, for the decoder
 };
 
 }  // namespace nb::host

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "session/stop_signals.hpp"
 
@@ -33,6 +34,8 @@ termios raw_modes{};
 // Between raw mode and the modes put back for good: only then does going on after a stop take
 // the terminal over again.
 volatile sig_atomic_t owning = 0;
+// Mouse reporting has been on: reports may be on their way when the terminal is handed back.
+volatile sig_atomic_t reports_may_come = 0;
 
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t resume_flag = 0;
@@ -131,31 +134,74 @@ void on_continue(int) {
     stop_signals::wake();
 }
 
-// Finds the terminal's answer to STATUS_REQUEST among what it sends, across reads: ESC [ 0 n,
-// or ESC [ 3 n from a terminal that reports a fault.
-class StatusAnswer {
+// Finds the terminal's answers among what it sends, across reads: to STATUS_REQUEST (ESC [ 0 n,
+// or ESC [ 3 n from a terminal that reports a fault) and to CURSOR_REQUEST (ESC [ row ; column
+// R). What is no answer goes to `other` when there is one; without, nothing is allocated.
+class Answers {
   public:
-    void feed(const char* bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size && !came_; ++i) {
-            const char c = bytes[i];
-            if (c == '\x1b') {
-                matched_ = 1;
-            } else if (matched_ == 1 && c == '[') {
-                matched_ = 2;
-            } else if (matched_ == 2 && (c == '0' || c == '3')) {
-                matched_ = 3;
-            } else if (matched_ == 3 && c == 'n') {
-                came_ = true;
-            } else {
-                matched_ = 0;
-            }
-        }
+    void feed(const char* bytes, std::size_t size, std::string* other = nullptr) {
+        for (std::size_t i = 0; i < size && !status_came_; ++i) take(bytes[i], other);
+        // The start of an answer held at the end stays held for the next read.
     }
-    bool came() const { return came_; }
+    bool status_came() const { return status_came_; }
+    int cursor_column() const { return cursor_column_; }  // 1-based; 0 before any report
 
   private:
-    int matched_ = 0;  // bytes of the answer seen last
-    bool came_ = false;
+    void take(char c, std::string* other) {
+        if (held_ == 0) {
+            if (c == '\x1b') {
+                hold(c);
+            } else if (other != nullptr) {
+                *other += c;
+            }
+            return;
+        }
+        if (held_ == 1) {
+            if (c == '[') {
+                hold(c);
+                numbers_ = {0, 0};
+                fields_ = 0;
+                digits_ = 0;
+                return;
+            }
+        } else if (c >= '0' && c <= '9' && digits_ < 5) {
+            numbers_[static_cast<std::size_t>(fields_)] =
+                numbers_[static_cast<std::size_t>(fields_)] * 10 + (c - '0');
+            ++digits_;
+            hold(c);
+            return;
+        } else if (c == ';' && fields_ == 0 && digits_ > 0) {
+            fields_ = 1;
+            digits_ = 0;
+            hold(c);
+            return;
+        } else if (c == 'n' && fields_ == 0 && digits_ == 1 &&
+                   (numbers_[0] == 0 || numbers_[0] == 3)) {
+            status_came_ = true;
+            held_ = 0;
+            return;
+        } else if (c == 'R' && fields_ == 1 && digits_ > 0) {
+            cursor_column_ = numbers_[1];
+            held_ = 0;
+            return;
+        }
+        // No answer after all: what was held is the terminal's other input, and so is this.
+        const std::size_t n = held_;
+        held_ = 0;
+        if (other != nullptr) other->append(held_bytes_.data(), n);
+        take(c, other);
+    }
+    void hold(char c) {
+        if (held_ < held_bytes_.size()) held_bytes_[held_++] = c;
+    }
+
+    std::array<char, 16> held_bytes_{};
+    std::size_t held_ = 0;
+    std::array<int, 2> numbers_{};
+    int fields_ = 0;
+    int digits_ = 0;
+    bool status_came_ = false;
+    int cursor_column_ = 0;
 };
 
 }  // namespace
@@ -178,20 +224,45 @@ bool reassert_raw_mode() {
     return owning != 0 && tcsetattr(tty_fd, TCSANOW, &raw_modes) == 0;
 }
 
-bool discard_input_in_flight(int fd, bool status_asked) {
+void raise_signal_keys(const char* bytes, std::size_t size) {
+    if (!modes_saved || (saved_modes.c_lflag & ISIG) == 0) return;
+    for (const auto& [index, signal_number] :
+         {std::pair{VINTR, SIGINT}, std::pair{VQUIT, SIGQUIT}}) {
+        const cc_t key = saved_modes.c_cc[index];
+        if (key != _POSIX_VDISABLE && std::memchr(bytes, key, size) != nullptr)
+            raise(signal_number);
+    }
+}
+
+namespace {
+
+// Reads and drops what has arrived, without waiting. Its signal keys are raised.
+void discard_arrived(int fd) {
+    std::array<char, 4096> sink{};
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+        const ssize_t n = read(fd, sink.data(), sink.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        raise_signal_keys(sink.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// Reads what the terminal sends until the answer to a status request has come (`wait`), for
+// at most a second (a terminal that never answers, or one that never stops sending), or only
+// what has arrived. The signal keys among it are raised when `signal_keys`.
+void read_until_status(int fd, bool wait, Answers& answers, std::string* other, bool signal_keys) {
     // The terminal answers the request once it has read it: what it sent before, mouse reports
-    // among them, has come by then, however slow the line. A terminal that never answers is
-    // given up after a second, and so is one that never stops sending.
+    // among them, has come by then, however slow the line.
     constexpr std::chrono::milliseconds AT_MOST(1000);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + AT_MOST;
-    StatusAnswer answer;
-    while (!answer.came()) {
+    while (!answers.status_came()) {
         const Clock::time_point now = Clock::now();
         if (now >= end) break;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, status_asked ? static_cast<int>(left.count()) : 0);
+        const int ready = poll(&p, 1, wait ? static_cast<int>(left.count()) : 0);
         if (ready < 0 && errno == EINTR) continue;
         // Nothing more (or no answer in time), or the terminal is gone.
         if (ready <= 0 || (p.revents & POLLIN) == 0) break;
@@ -199,11 +270,41 @@ bool discard_input_in_flight(int fd, bool status_asked) {
         const ssize_t n = read(fd, sink.data(), sink.size());
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
-        if (status_asked) answer.feed(sink.data(), static_cast<std::size_t>(n));
+        if (signal_keys) raise_signal_keys(sink.data(), static_cast<std::size_t>(n));
+        answers.feed(sink.data(), static_cast<std::size_t>(n), other);
     }
-    // What has arrived and is not read yet goes too.
+}
+
+}  // namespace
+
+bool discard_input_in_flight(int fd, bool status_asked) {
+    Answers answers;
+    read_until_status(fd, status_asked, answers, nullptr, true);
+    // From here on the signal keys make their signals again, as they will at the shell; what
+    // came before that, and is not read yet, goes too, its signal keys raised.
+    if (modes_saved && owning != 0) {
+        termios signal_keys = raw_modes;
+        signal_keys.c_lflag |= saved_modes.c_lflag & ISIG;
+        signal_keys.c_cc[VINTR] = saved_modes.c_cc[VINTR];
+        signal_keys.c_cc[VQUIT] = saved_modes.c_cc[VQUIT];
+        signal_keys.c_cc[VSUSP] = _POSIX_VDISABLE;
+        tcsetattr(fd, TCSANOW, &signal_keys);
+    }
+    discard_arrived(fd);
     tcflush(fd, TCIFLUSH);
-    return answer.came();
+    return answers.status_came();
+}
+
+CursorPlace ask_cursor_place(int in_fd, int out_fd, std::string& other) {
+    CursorPlace place;
+    std::string request(CURSOR_REQUEST);
+    request += STATUS_REQUEST;
+    if (!write_all(out_fd, request)) return place;
+    Answers answers;
+    read_until_status(in_fd, true, answers, &other, false);
+    place.answered = answers.status_came();
+    place.column = answers.cursor_column();
+    return place;
 }
 
 void restore_modes() {
@@ -220,18 +321,41 @@ void set_restore_sequence(std::string_view bytes) {
     restore_index = next;
 }
 
-void hand_back() {
+void note_mouse_reporting() {
+    reports_may_come = 1;
+}
+
+namespace {
+
+// Whether the terminal took all of it.
+bool write_restore_sequence() {
     const auto i = static_cast<std::size_t>(restore_index);
-    if (out_fd_for_signals >= 0) {
-        write_to_terminal(out_fd_for_signals,
-                          std::string_view(restore_buffers[i].data(), restore_lengths[i]), true);
+    return out_fd_for_signals >= 0 &&
+           write_to_terminal(out_fd_for_signals,
+                             std::string_view(restore_buffers[i].data(), restore_lengths[i]), true);
+}
+
+}  // namespace
+
+void hand_back() {
+    write_restore_sequence();
+    if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
+}
+
+void hand_back_for_good() {
+    const bool taken = write_restore_sequence();
+    // As the end does: what the terminal sends up to the answer is dropped, while the modes are
+    // still raw (a line is needed before anything can be read otherwise).
+    if (owning != 0 && reports_may_come != 0) {
+        const bool asked = taken && write_to_terminal(out_fd_for_signals, STATUS_REQUEST, true);
+        discard_input_in_flight(tty_fd, asked);
     }
     if (modes_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
 }
 
 void install_signal_handlers(int out_fd) {
     out_fd_for_signals = out_fd;
-    stop_signals::install(hand_back);
+    stop_signals::install(hand_back_for_good);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGTSTP, on_suspend, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);

@@ -4,6 +4,7 @@
 // request to terminate.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace nb::host::tty {
@@ -21,8 +22,26 @@ inline constexpr std::string_view STATUS_REQUEST = "\x1b[5n";
 // Reads and drops what the terminal is still sending (mouse reports on their way after
 // reporting was switched off), so that none of it reaches the shell as typed text: with
 // `status_asked` (STATUS_REQUEST written after reporting was switched off) until its answer
-// has come, for at most a second; else only what has arrived. Whether the answer came.
+// has come, for at most a second; else only what has arrived. The signal keys (the shell's
+// Ctrl-C and Ctrl-\) then make their signals again, and one among what was dropped is raised:
+// the process is ending, and the key means at its end what it will mean at the shell. Whether
+// the answer came. Async-signal-safe.
 bool discard_input_in_flight(int fd, bool status_asked);
+// The terminal's signal keys as the shell has them (Ctrl-C, Ctrl-\), raised as their signals
+// when they are among `bytes`: once the game has stopped reading, such a key is that signal,
+// not text for the shell. The suspend key is not among them: the process is ending.
+// Async-signal-safe.
+void raise_signal_keys(const char* bytes, std::size_t size);
+// The request for the cursor's place (a cursor position report, ESC [ 6 n): the terminal answers
+// ESC [ row ; column R.
+inline constexpr std::string_view CURSOR_REQUEST = "\x1b[6n";
+struct CursorPlace {
+    bool answered = false;  // the status request behind it was answered
+    int column = 0;         // 1-based; 0 when the terminal did not say
+};
+// Asks the terminal where its cursor stands, with STATUS_REQUEST behind, and reads what it
+// sends until the status answer, for at most a second: what is no answer is added to `other`.
+CursorPlace ask_cursor_place(int in_fd, int out_fd, std::string& other);
 // The modes as found; what hand_back() and the signal handlers also do.
 void restore_modes();
 
@@ -31,6 +50,12 @@ void restore_modes();
 void set_restore_sequence(std::string_view bytes);
 // Writes the restore sequence and puts the modes back. Async-signal-safe.
 void hand_back();
+// The same where the process ends (a crash, a second request to end): before the modes go back,
+// what the terminal still sends is dropped as at the end (discard_input_in_flight, asking for
+// its status after mouse reporting has been on). Async-signal-safe.
+void hand_back_for_good();
+// Mouse reporting is on: reports may be on their way whenever the terminal is handed back.
+void note_mouse_reporting();
 
 // Handlers for the stops every front end answers (stop_signals: the break key, the end of the
 // session, crashes; the terminal is handed back in the handler where the process ends there),

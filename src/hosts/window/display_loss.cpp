@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "text/utf8.hpp"
 
@@ -19,13 +20,28 @@ constexpr int HANG_UP_EXIT = 128 + SIGHUP;
 DisplayLost lost_end = nullptr;
 void* lost_context = nullptr;
 bool watching = false;
+bool closing = false;
 XIOErrorHandler handler_before = nullptr;
+XErrorHandler error_handler_before = nullptr;
 decltype(&::XSetIOErrorHandler) set_io_error_handler = nullptr;
+decltype(&::XSetErrorHandler) set_error_handler = nullptr;
 
 // Xlib calls it with the display's lock given up, from inside the call that found the loss;
 // whatever it does next, on return, is to end the process. Nothing returns into it.
 [[noreturn]] int end_on_lost_connection(Display*) {
-    if (lost_end != nullptr) lost_end(lost_context);
+    if (lost_end != nullptr) lost_end(lost_context, 0);
+    _exit(HANG_UP_EXIT);
+}
+
+// Called as the reply or event that reports the error is read, with the display's lock given
+// up. Xlib's state is sound, but SDL's video would go on with a window that may not be there:
+// the end is the same as the connection's. Xlib's own handler would print its report (where
+// standard error may be silenced while the sound library runs) and exit with 1, during the
+// window's own close too: there the error is let pass.
+int end_on_protocol_error(Display*, XErrorEvent* error) {
+    if (closing) return 0;
+    if (lost_end != nullptr)
+        lost_end(lost_context, error->error_code != 0 ? error->error_code : -1);
     _exit(HANG_UP_EXIT);
 }
 
@@ -36,7 +52,13 @@ bool find_xlib(bool load) {
     if (library == nullptr) return false;
     set_io_error_handler =
         reinterpret_cast<decltype(set_io_error_handler)>(dlsym(library, "XSetIOErrorHandler"));
-    return set_io_error_handler != nullptr;
+    set_error_handler =
+        reinterpret_cast<decltype(set_error_handler)>(dlsym(library, "XSetErrorHandler"));
+    if (set_io_error_handler == nullptr || set_error_handler == nullptr) {
+        set_io_error_handler = nullptr;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -48,13 +70,25 @@ void watch_x_display(DisplayLost lost, void* context, bool load) {
     // Installed again after SDL's video has started, in case it put in a handler of its own;
     // the one to go back to is the one found first.
     const XIOErrorHandler previous = set_io_error_handler(end_on_lost_connection);
-    if (!watching) handler_before = previous;
+    const XErrorHandler previous_error = set_error_handler(end_on_protocol_error);
+    if (!watching) {
+        handler_before = previous;
+        error_handler_before = previous_error;
+    }
     watching = true;
 }
 
+void window_closing() {
+    closing = watching;
+}
+
 void stop_watching_x_display() {
-    if (watching) set_io_error_handler(handler_before);
+    if (watching) {
+        set_io_error_handler(handler_before);
+        set_error_handler(error_handler_before);
+    }
     watching = false;
+    closing = false;
     lost_end = nullptr;
     lost_context = nullptr;
 }
@@ -75,6 +109,47 @@ bool wayland_connection_failed(const SdlLibrary& sdl, SDL_Window* window) {
         return false;
     }
     return get_error(info.info.wl.display) != 0;
+}
+
+std::string x_error_name(int x_error) {
+    switch (x_error) {
+        case BadRequest:
+            return "BadRequest";
+        case BadValue:
+            return "BadValue";
+        case BadWindow:
+            return "BadWindow";
+        case BadPixmap:
+            return "BadPixmap";
+        case BadAtom:
+            return "BadAtom";
+        case BadCursor:
+            return "BadCursor";
+        case BadFont:
+            return "BadFont";
+        case BadMatch:
+            return "BadMatch";
+        case BadDrawable:
+            return "BadDrawable";
+        case BadAccess:
+            return "BadAccess";
+        case BadAlloc:
+            return "BadAlloc";
+        case BadColor:
+            return "BadColor";
+        case BadGC:
+            return "BadGC";
+        case BadIDChoice:
+            return "BadIDChoice";
+        case BadName:
+            return "BadName";
+        case BadLength:
+            return "BadLength";
+        case BadImplementation:
+            return "BadImplementation";
+        default:
+            return "error " + std::to_string(x_error);
+    }
 }
 
 std::string display_name(const SdlLibrary& sdl) {

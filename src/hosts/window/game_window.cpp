@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hosts/window/window_manager.hpp"
+#include "hosts/window/x_background.hpp"
 #include "session/program_messages.hpp"
 #include "text/utf8.hpp"
 
@@ -166,6 +167,7 @@ bool GameWindow::open_window(bool full_screen, std::string& error, int width, in
     frame_to_fit_ = default_size;
     fit_frame();
     sdl_.StartTextInput();
+    background_by_display_ = keep_x_background_black(sdl_, window_);
     whole_ = true;
     if (!take_surface()) {
         error = sdl_.GetError();
@@ -199,6 +201,7 @@ void GameWindow::fit_frame() {
 
 void GameWindow::close() {
     if (!is_open()) return;
+    window_closing();
     if (!system_pointer_shown_) sdl_.ShowCursor(SDL_ENABLE);
     system_pointer_shown_ = true;
     sdl_.StopTextInput();
@@ -291,11 +294,14 @@ bool GameWindow::take_surface() {
     surface_ = sdl_.GetWindowSurface(window_);
     if (surface_ == nullptr) return false;
     scaler_.set_place(place_picture(surface_->w, surface_->h), surface_->w, surface_->h);
+    visible_ = scaler_.output_of({0, 0, PICTURE_WIDTH, PICTURE_HEIGHT});
     const Uint32 format = surface_->format->format;
     direct_ = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    // Only the picture's pixels: the rest of a large window is never drawn.
     if (!direct_) {
         scratch_.assign(
-            static_cast<std::size_t>(surface_->w) * static_cast<std::size_t>(surface_->h), 0);
+            static_cast<std::size_t>(visible_.width) * static_cast<std::size_t>(visible_.height),
+            0);
     }
     return true;
 }
@@ -308,7 +314,8 @@ void GameWindow::show(const Frame& frame, const std::vector<Rect>& changed, int 
     const std::vector<Rect>* rects = &changed;
     if (whole_) {
         if (!take_surface()) return;
-        sdl_.FillRect(surface_, nullptr, 0);  // black around the picture
+        // Black around the picture: the X server's own background, or painted here.
+        if (!background_by_display_) sdl_.FillRect(surface_, nullptr, 0);
         whole = {Rect{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT}};
         rects = &whole;
     }
@@ -320,19 +327,23 @@ void GameWindow::show(const Frame& frame, const std::vector<Rect>& changed, int 
         if (direct_) {
             out = scaler_.draw(frame, r, pixels, pitch, invert_256);
         } else {
-            out = scaler_.draw(frame, r, scratch_.data(), surface_->w, invert_256);
+            out = scaler_.draw(frame, r, scratch_.data(), visible_.width, invert_256, visible_.x,
+                               visible_.y);
             const std::uint32_t* from =
-                scratch_.data() + static_cast<std::ptrdiff_t>(out.y) * surface_->w + out.x;
+                scratch_.data() + static_cast<std::ptrdiff_t>(out.y - visible_.y) * visible_.width +
+                (out.x - visible_.x);
             auto* to = static_cast<std::uint8_t*>(surface_->pixels) +
                        static_cast<std::ptrdiff_t>(out.y) * surface_->pitch +
                        static_cast<std::ptrdiff_t>(out.x) * surface_->format->BytesPerPixel;
             sdl_.ConvertPixels(out.width, out.height, SDL_PIXELFORMAT_ARGB8888, from,
-                               surface_->w * 4, surface_->format->format, to, surface_->pitch);
+                               visible_.width * 4, surface_->format->format, to, surface_->pitch);
         }
         if (!out.empty()) sent_.push_back({out.x, out.y, out.width, out.height});
     }
     if (whole_) {
-        sent_.assign(1, SDL_Rect{0, 0, surface_->w, surface_->h});
+        sent_.assign(1, background_by_display_
+                            ? SDL_Rect{visible_.x, visible_.y, visible_.width, visible_.height}
+                            : SDL_Rect{0, 0, surface_->w, surface_->h});
         whole_ = false;
     }
     if (!sent_.empty()) {

@@ -1,5 +1,7 @@
 // The desktop window that shows the PC's screen: the picture at 4:3, crisp and centred on
 // black, in the window's surface; only changed rectangles are scaled and sent to the screen.
+// However large the window, the picture stops at a size (place_picture) and only its pixels are
+// drawn: on X11 the rest is the window's background, painted by the X server.
 // The system's pointer hides while it is over the picture, where the mouse driver's own
 // pointer shows.
 #pragma once
@@ -92,7 +94,12 @@ class GameWindow {
     bool whole_ = true;
     int shown_invert_256_ = 0;
     bool direct_ = true;  // the surface holds pixels as the picture does
+    // The output pixels the picture covers, within the surface; scratch_ holds them when the
+    // surface's pixels are not the picture's.
+    Rect visible_;
     std::vector<std::uint32_t> scratch_;
+    // The X server paints the window black where the picture is not (x_background.hpp).
+    bool background_by_display_ = false;
     std::vector<SDL_Rect> sent_;
     bool system_pointer_shown_ = true;
     // Full screen that the window took itself, and where it stood before.

@@ -53,21 +53,21 @@ Rect PictureScaler::output_of(const Rect& r) const {
 }
 
 Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* output, int pitch_pixels,
-                         int invert_256) const {
+                         int invert_256, int origin_x, int origin_y) const {
     const Rect out = output_of(r);
     const std::span<const std::uint32_t> pixels = frame.pixels();
     for (int y = out.y; y < out.y + out.height; ++y) {
         const int source_row = source_y_[static_cast<std::size_t>(y - place_.y)];
         const std::uint32_t* source = pixels.data() + source_row * PICTURE_WIDTH;
-        std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
+        std::uint32_t* row = output + static_cast<std::ptrdiff_t>(y - origin_y) * pitch_pixels;
         if (invert_256 == 0) {
             for (int x = out.x; x < out.x + out.width; ++x) {
-                row[x] = source[source_x_[static_cast<std::size_t>(x - place_.x)]];
+                row[x - origin_x] = source[source_x_[static_cast<std::size_t>(x - place_.x)]];
             }
         } else {
             for (int x = out.x; x < out.x + out.width; ++x) {
-                row[x] = inverted_pixel(source[source_x_[static_cast<std::size_t>(x - place_.x)]],
-                                        invert_256);
+                row[x - origin_x] = inverted_pixel(
+                    source[source_x_[static_cast<std::size_t>(x - place_.x)]], invert_256);
             }
         }
     }

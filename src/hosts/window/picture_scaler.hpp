@@ -22,11 +22,13 @@ class PictureScaler {
     Rect output_of(const Rect& r) const;
 
     // Draws picture rectangle `r` of `frame` into 32-bit output pixels (`pitch_pixels` to a
-    // row, the picture's pixel order, 8 bits a colour in its low 24 bits); returns the output
-    // rectangle drawn. `invert_256` (0 to 256) of each colour is drawn inverted, as a
-    // browser's invert() filter does: 256, the complement; 0, the picture as it is.
+    // row, the picture's pixel order, 8 bits a colour in its low 24 bits), whose first pixel is
+    // output pixel (origin_x, origin_y) (a buffer for the picture's part of the output only);
+    // returns the output rectangle drawn. `invert_256` (0 to 256) of each colour is drawn
+    // inverted, as a browser's invert() filter does: 256, the complement; 0, the picture as
+    // it is.
     Rect draw(const Frame& frame, const Rect& r, std::uint32_t* output, int pitch_pixels,
-              int invert_256 = 0) const;
+              int invert_256 = 0, int origin_x = 0, int origin_y = 0) const;
 
   private:
     Rect place_;

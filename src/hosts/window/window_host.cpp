@@ -60,15 +60,19 @@ WindowHost::~WindowHost() {
     window_.on_display_lost(nullptr, nullptr);
 }
 
-std::string WindowHost::lost_display_message() const {
+std::string WindowHost::lost_display_message(int x_error) const {
+    if (x_error != 0) {
+        return "the display reported an error, " + x_error_name(x_error) + " (" +
+               window_.display_name() + ")";
+    }
     return "the display went away (" + window_.display_name() + ")";
 }
 
-void WindowHost::end_on_lost_x_display(void* host) {
-    // Inside the Xlib call that found the connection lost: nothing of the window, Xlib or SDL's
-    // video is touched again, and nothing returns into them.
+void WindowHost::end_on_lost_x_display(void* host, int x_error) {
+    // Inside the Xlib call that found the connection lost, or its protocol error: nothing of the
+    // window, Xlib or SDL's video is touched again, and nothing returns into them.
     auto& self = *static_cast<WindowHost*>(host);
-    program_message(self.lost_display_message());
+    program_message(self.lost_display_message(x_error));
     self.session_.finish();
     int exit_code = CLOSED_WINDOW_EXIT;
     if (self.after_lost_display_) exit_code = self.after_lost_display_(exit_code);

@@ -51,8 +51,9 @@ class WindowHost : public Frontend {
     // during the game; empty when the session was ended under the program.
     int run(std::vector<Text> arguments, std::string& report, std::string& error);
 
-    // The window's display going away ends the session with CLOSED_WINDOW_EXIT and the
-    // program's own line about it. When the X connection is lost the process ends where Xlib
+    // The window's display going away, or reporting an X protocol error (a window destroyed by
+    // another program), ends the session with CLOSED_WINDOW_EXIT and the program's own line
+    // about it. When the X connection is lost the process ends where Xlib
     // found the loss, once the session has finished: `end` then does what the caller of run()
     // would have done after it with an empty report (the reports about sound, the recording,
     // the times) and gives the exit code.
@@ -77,8 +78,8 @@ class WindowHost : public Frontend {
                 std::vector<SessionInput>& out);
     void on_window(const SDL_WindowEvent& w, std::uint64_t read_us, std::vector<SessionInput>& out);
     void look_at_signals();
-    [[noreturn]] static void end_on_lost_x_display(void* host);
-    std::string lost_display_message() const;
+    [[noreturn]] static void end_on_lost_x_display(void* host, int x_error);
+    std::string lost_display_message(int x_error = 0) const;
     // Brings the picture up to the PC and sends what changed, at most once a display refresh.
     void render();
     void send_to_screen(std::uint64_t now);
