@@ -7,7 +7,7 @@
 // over that time. With NB_DEBUG=1 in the environment, the page's console messages and uncaught
 // exceptions go to stderr.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
@@ -17,14 +17,27 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.json': 'application/json', '.png': 'image/png' };
 
 // Serves the files of dir on a free port of 127.0.0.1, and each path of `extra` from the file it
-// names; resolves to { origin, close() }.
+// names; resolves to { origin, close(), served }, served being the path of every file sent
+// (a 304 for the version the browser has sends none).
 export function serve(dir, extra = {}) {
+  const served = [];
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     try {
-      const body = await readFile(extra[path] || join(dir, path === '/' ? 'index.html' : path));
-      response.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'text/html' });
+      const file = extra[path] || join(dir, path === '/' ? 'index.html' : path);
+      const body = await readFile(file);
+      // As a static server does: the file's time, a tag of its version, and no body again for
+      // the version the browser has.
+      const { mtime, mtimeMs, size } = await stat(file);
+      const validators = { 'Last-Modified': mtime.toUTCString(), ETag: `"${mtimeMs}-${size}"` };
+      if (request.headers['if-none-match'] === validators.ETag) {
+        response.writeHead(304, validators);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'text/html', ...validators });
       response.end(body);
+      served.push(path);
     } catch {
       response.writeHead(404);
       response.end();
@@ -33,7 +46,7 @@ export function serve(dir, extra = {}) {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       resolve({ origin: `http://127.0.0.1:${server.address().port}`,
-                close: () => server.close() });
+                close: () => server.close(), served });
     });
   });
 }
@@ -118,7 +131,8 @@ export async function launch() {
   async function close() {
     chromium.kill();
     await exited;
-    await rm(profile, { recursive: true, force: true });
+    // The browser's helper processes may still be writing their last files for a moment.
+    await rm(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
   return { open, close, pid: chromium.pid };
 }

@@ -126,7 +126,9 @@ var nbPage = (function () {
       countAt = at;
       publishCount();
     },
+    begun: false,  // the player has pressed a key or a button for the program
     push(kind, fields, timeStamp) {
+      if (kind !== KIND.pointerMove) page.begun = true;
       events.push([kind].concat(fields, [timeStamp]));
       publishCount();
       if (save !== 0 && !inputWakeQueued) {
@@ -242,11 +244,30 @@ var nbPage = (function () {
     void canvas.offsetWidth;  // restarts the flash
     canvas.classList.add('bell');
   };
-  // Once the program has ended, the page's keys are the browser's again.
+  // Once the program has ended, the page's keys are the browser's again, and the picture keeps
+  // the room it had while the program ran, whatever the page shows then (the end in the status
+  // line, the times): the stage keeps the height the page gives it with neither, again after
+  // each change of the window.
   let ended = false;
+  const keepStage = () => {
+    const classes = document.body.classList;
+    classes.remove('ended');
+    classes.add('measuring');
+    stage.style.height = '';
+    const height = stage.getBoundingClientRect().height;
+    classes.remove('measuring');
+    classes.add('ended');
+    stage.style.height = `${height}px`;
+  };
+  window.addEventListener('resize', () => {
+    if (ended) keepStage();
+  });
   page.reportExit = (code) => {
     ended = true;
-    status.textContent = `The program ended with exit code ${code}.`;
+    keepStage();
+    // News of a new build stays said.
+    const news = status.classList.contains('news') ? ` ${status.textContent}` : '';
+    status.textContent = `The program ended with exit code ${code}.${news}`;
     for (const key of document.querySelectorAll('#keys button')) key.disabled = true;
     typed.blur();
     // The last screen stays as the adapter shows it: its cursor and blinking characters blink.
@@ -273,11 +294,15 @@ var nbPage = (function () {
   // set at its time on the audio clock; a second gain is the player's sound switch, so a note
   // takes its time whether it is heard or not. Browsers let a page make sound only after the
   // player has clicked, tapped or pressed a key in it; a phone counts the end of a tap, not its
-  // start, so the audio made at a touch starts running when the touch ends.
+  // start, so the audio made at a touch starts running when the touch ends. Sound comes after
+  // input: every handler hands its input on first, and audio that fails (no AudioContext, one
+  // whose constructor or nodes throw, one that never runs) leaves the page silent and nothing
+  // more; the program then schedules no tone.
   let audio = null;
   let tone = null;
   let speaker = null;
   let volume = null;
+  let audioFailed = false;
   let soundOn = true;
   const LOUDNESS = 0.08;
   page.tones = [];  // every change scheduled: [audio time in s, hz], for tests
@@ -287,46 +312,78 @@ var nbPage = (function () {
   const REST_AFTER_S = 1.0;
   let restTimer = null;
   let resting = false;
-  const rest = () => {
-    restTimer = null;
-    if (audio.state === 'running') {
-      resting = true;
-      audio.suspend();
+  const withAudio = (use) => {
+    if (audio === null) return;
+    try {
+      use(audio);
+    } catch (failed) {
+      audio = null;
+      audioFailed = true;
     }
   };
+  const run = (context) => {
+    const started = context.resume();
+    if (started && typeof started.catch === 'function') started.catch(() => {});
+  };
+  const rest = () => {
+    restTimer = null;
+    withAudio((context) => {
+      if (context.state !== 'running') return;
+      resting = true;
+      const suspended = context.suspend();
+      if (suspended && typeof suspended.catch === 'function') suspended.catch(() => {});
+    });
+  };
   const startAudio = () => {
-    if (audio !== null || typeof AudioContext === 'undefined') return;
-    audio = new AudioContext();
-    tone = audio.createOscillator();
-    tone.type = 'square';
-    speaker = audio.createGain();
-    speaker.gain.value = 0;
-    volume = audio.createGain();
-    volume.gain.value = soundOn ? LOUDNESS : 0;
-    tone.connect(speaker).connect(volume).connect(audio.destination);
-    tone.start();
-    audio.resume();
+    if (audio !== null || audioFailed) return;
+    try {
+      const context = new AudioContext();
+      const oscillator = context.createOscillator();
+      oscillator.type = 'square';
+      const on = context.createGain();
+      on.gain.value = 0;
+      const loudness = context.createGain();
+      loudness.gain.value = soundOn ? LOUDNESS : 0;
+      oscillator.connect(on).connect(loudness).connect(context.destination);
+      oscillator.start();
+      run(context);
+      audio = context;
+      tone = oscillator;
+      speaker = on;
+      volume = loudness;
+    } catch (none) {
+      audioFailed = true;  // no AudioContext, or one the browser will not make
+      return;
+    }
     restTimer = setTimeout(rest, REST_AFTER_S * 1000);
   };
-  const letAudioRun = () => {
-    if (audio !== null && audio.state === 'suspended' && !resting) audio.resume();
-  };
+  const letAudioRun = () => withAudio((context) => {
+    if (context.state === 'suspended' && !resting) run(context);
+  });
   // A context made at the player's first click runs a moment later: its clock stands still until
   // then, and what was scheduled on it plays from there.
   page.audioState = () => (audio !== null ? audio.state : 'none');
-  page.audioTime = () => (audio !== null && audio.state !== 'closed' ? audio.currentTime : -1);
+  page.audioTime = () => {
+    let now = -1;
+    withAudio((context) => {
+      if (context.state !== 'closed') now = context.currentTime;
+    });
+    return typeof now === 'number' && now >= 0 ? now : -1;
+  };
   page.scheduleTone = (at, hz) => {
     if (page.tones.length < 100000) page.tones.push([at, hz]);
-    if (hz > 0) tone.frequency.setValueAtTime(hz, at);
-    speaker.gain.setValueAtTime(hz > 0 ? 1 : 0, at);
-    if (restTimer !== null) clearTimeout(restTimer);
-    restTimer = null;
-    if (hz > 0) {
-      resting = false;
-      if (audio.state === 'suspended') audio.resume();
-    } else {
-      restTimer = setTimeout(rest, (at - audio.currentTime + REST_AFTER_S) * 1000);
-    }
+    withAudio((context) => {
+      if (hz > 0) tone.frequency.setValueAtTime(hz, at);
+      speaker.gain.setValueAtTime(hz > 0 ? 1 : 0, at);
+      if (restTimer !== null) clearTimeout(restTimer);
+      restTimer = null;
+      if (hz > 0) {
+        resting = false;
+        if (context.state === 'suspended') run(context);
+      } else {
+        restTimer = setTimeout(rest, (at - context.currentTime + REST_AFTER_S) * 1000);
+      }
+    });
   };
   const showSound = () => {
     soundButton.textContent = soundOn ? 'Sound: on' : 'Sound: off';
@@ -334,7 +391,9 @@ var nbPage = (function () {
   };
   soundButton.addEventListener('click', () => {
     soundOn = !soundOn;
-    if (volume !== null) volume.gain.value = soundOn ? LOUDNESS : 0;
+    withAudio(() => {
+      volume.gain.value = soundOn ? LOUDNESS : 0;
+    });
     showSound();
   });
   showSound();
@@ -345,8 +404,11 @@ var nbPage = (function () {
       if (document.fullscreenElement) document.exitFullscreen();
       else document.documentElement.requestFullscreen().catch(() => {});
     });
+    // The button says what a press does: into full screen, or back out of it.
     document.addEventListener('fullscreenchange', () => {
-      fullScreenButton.setAttribute('aria-pressed', document.fullscreenElement ? 'true' : 'false');
+      const full = document.fullscreenElement !== null;
+      fullScreenButton.textContent = full ? 'Leave full screen' : 'Full screen';
+      fullScreenButton.setAttribute('aria-pressed', full ? 'true' : 'false');
     });
   } else {
     fullScreenButton.hidden = true;
@@ -379,7 +441,6 @@ var nbPage = (function () {
     page.push(KIND.pointerMove, [0, 0, 0].concat(at(e)), e.timeStamp);
   });
   canvas.addEventListener('pointerdown', (e) => {
-    startAudio();
     page.push(KIND.pointerDown, [0, 0, e.button].concat(at(e)), e.timeStamp);
     try {
       canvas.setPointerCapture(e.pointerId);
@@ -388,6 +449,7 @@ var nbPage = (function () {
     }
     canvas.focus({ preventScroll: true });
     e.preventDefault();
+    startAudio();
   });
   canvas.addEventListener('pointerup', (e) => {
     page.push(KIND.pointerUp, [0, 0, e.button].concat(at(e)), e.timeStamp);
@@ -420,25 +482,24 @@ var nbPage = (function () {
   // the PC's keyboard has no such key.
   const sendKey = (key, code, ctrl, alt, timeStamp) => {
     if (ended || typeof _nb_web_key !== 'function') return false;
-    startAudio();
     const names = _nb_web_key_names();
     stringToUTF8(key, names, 64);
     stringToUTF8(code, names + 64, 64);
     const entry = _nb_web_key(ctrl ? 1 : 0, alt ? 1 : 0);
     if (entry < 0) return false;
     page.push(KIND.key, [entry & 255, entry >> 8, 0, 0, 0, 0, 0], timeStamp);
+    startAudio();
     return true;
   };
   window.addEventListener('keydown', (e) => {
     if (ended) return;
-    startAudio();
     if (e.ctrlKey && (e.key === 'Pause' || e.key === 'Cancel')) {
       page.push(KIND.breakKey, [0, 0, 0, 0, 0, 0, 0], e.timeStamp);
       e.preventDefault();
-      return;
+    } else if (!browserKeeps(e) && sendKey(e.key, e.code, e.ctrlKey, e.altKey, e.timeStamp)) {
+      e.preventDefault();
     }
-    if (browserKeeps(e)) return;
-    if (sendKey(e.key, e.code, e.ctrlKey, e.altKey, e.timeStamp)) e.preventDefault();
+    startAudio();
   });
 
   // ---- the on-screen keys, and a key that raises the system keyboard: an input whose typing
@@ -476,20 +537,22 @@ var nbPage = (function () {
   });
   typed.addEventListener('compositionend', typedAfresh);
 
-  // ---- installed and offline: the worker keeps the page's files (web/sw.js).
+  // ---- installed and offline: the worker keeps the page's files (web/sw.js). A new build's
+  // worker takes over as soon as it has them; the page then loads that build at once if the
+  // player has not begun, or says, in the status line's colour for news, that New run does.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     const hadWorker = navigator.serviceWorker.controller !== null;
-    page.offlineReady = navigator.serviceWorker.register('sw.js').then((registration) => {
-      registration.addEventListener('updatefound', () => {
-        const coming = registration.installing;
-        coming.addEventListener('statechange', () => {
-          if (coming.state === 'activated' && hadWorker && !ended) {
-            status.textContent = 'A new version is ready: New run starts it.';
-          }
-        });
-      });
-      return navigator.serviceWorker.ready.then(() => true);
-    }, () => false);
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!hadWorker) return;  // the first worker keeps the build the page already is
+      if (!page.begun) {
+        location.reload();
+        return;
+      }
+      status.textContent = 'A new version is ready: New run starts it.';
+      status.classList.add('news');
+    });
+    page.offlineReady = navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready.then(() => true), () => false);
   } else {
     page.offlineReady = Promise.resolve(false);
   }

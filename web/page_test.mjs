@@ -2,11 +2,12 @@
 // it, served on 127.0.0.1. The PC's screen is read through the page's read-only text view
 // (nbPage.screenText()), the speaker through the log of tones it scheduled (nbPage.tones).
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 import { launch, serve } from './browser.mjs';
 import { stampWorker } from './stamp_worker.mjs';
@@ -25,9 +26,13 @@ after(async () => {
 
 // A page of its own for each test, closed after it, so no other game runs meanwhile.
 const opened = [];
-const open = async (path, metrics = null, origin = site.origin) => {
+// `beforeLoad`: a script the page runs before its own.
+const open = async (path, metrics = null, origin = site.origin, beforeLoad = null) => {
   const page = await browser.open('about:blank');
   opened.push(page);
+  if (beforeLoad !== null) {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: beforeLoad });
+  }
   if (metrics !== null) {
     await page.send('Emulation.setDeviceMetricsOverride', { mobile: false, ...metrics });
     if (metrics.mobile) {
@@ -423,6 +428,8 @@ test('the address gives the command line', async (t) => {
       const page = await open(address);
       await page.waitFor(ENDED);
       assert.match(await screenText(page), shown);
+      // The same for readers of text.
+      assert.match(await consoleText(page), shown);
     });
   }
 });
@@ -587,6 +594,151 @@ test('the picture is as large as the page allows', async (t) => {
   }
 });
 
+// The keys the instructions name for an answer to the question ("another turn" or "stop").
+const answerKeys = (page, answer) => page.evaluate(`Array.from(document.querySelectorAll(
+  '#intro [data-answer=${JSON.stringify(answer)}] kbd'), (k) => k.textContent)`);
+// The keys as the player gives them: tapped on the row on a touch screen, else typed.
+async function giveKeys(page, keys, touch) {
+  for (const key of keys) {
+    if (touch) await tapKey(page, key);
+    else await pressKey(page, key);
+  }
+}
+// A hit on the turn's target, tapped or clicked, and the question it brings.
+async function hitTarget(page, touch) {
+  const { hit } = findTarget(await screenLines(page));
+  if (touch) await tapCell(page, hit);
+  else await click(page, hit.column, hit.row);
+  await page.waitFor(ASKED);
+}
+// What the page shows of the run after a game: the canvas, the chart and each of its parts, the
+// numbers, and whatever stands topmost over a grid of points of the picture.
+const afterGame = (page) => page.evaluate(`(() => {
+  const box = (e) => { const b = e.getBoundingClientRect();
+                       return { left: b.left, top: b.top, right: b.right, bottom: b.bottom,
+                                width: b.width }; };
+  const canvas = document.getElementById('screen');
+  const picture = box(canvas);
+  const covered = [];
+  for (let i = 1; i < 8; ++i) {
+    for (let j = 1; j < 8; ++j) {
+      const x = picture.left + (i * picture.width) / 8;
+      const y = picture.top + (j * (picture.bottom - picture.top)) / 8;
+      const top = document.elementFromPoint(x, y);
+      if (top !== canvas) covered.push([x, y, top === null ? null : top.tagName + '#' + top.id]);
+    }
+  }
+  const svg = document.getElementById('times-chart');
+  const numbers = {};
+  for (const pair of document.querySelectorAll('#times [data-number]')) {
+    numbers[pair.dataset.number] = pair.querySelector('dd').textContent;
+  }
+  return { picture, covered, numbers, chart: box(svg),
+           parts: Array.from(svg.querySelectorAll('text, circle'), (e) => [e.textContent, box(e)]),
+           viewBox: svg.getAttribute('viewBox'), window: [innerWidth, innerHeight],
+           below: !document.getElementById('times-below').hidden,
+           page: document.documentElement.scrollWidth };
+})()`);
+
+test('after three hits and the farewell: the picture as before, the chart whole, the numbers',
+     async (t) => {
+  // [viewport, a touch screen]
+  const cases = [
+    [{ width: 320, height: 568, deviceScaleFactor: 2, mobile: true }, true],
+    [PHONE, true],
+    [{ width: 844, height: 390, deviceScaleFactor: 2, mobile: true }, true],
+    [{ width: 800, height: 600, deviceScaleFactor: 1 }, false],
+    [{ width: 1280, height: 720, deviceScaleFactor: 1 }, false],
+    [{ width: 1366, height: 768, deviceScaleFactor: 1 }, false],
+    [{ width: 1920, height: 970, deviceScaleFactor: 1 }, false],
+  ];
+  for (const [viewport, touch] of cases) {
+    await t.test(`${viewport.width} x ${viewport.height}`, async () => {
+      const page = await open('/', viewport);
+      await page.waitFor(BOARD_SHOWN);
+      // The status line empties with the first picture; the picture fits anew at the next frame.
+      await page.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+      const before = await canvasBox(page);
+      // Played as the instructions say.
+      const again = await answerKeys(page, 'another turn');
+      const stop = await answerKeys(page, 'stop');
+      assert.deepEqual([again, stop], [['y', 'Enter'], ['n', 'Enter']]);
+      for (let turn = 1; turn <= 3; ++turn) {
+        await hitTarget(page, touch);
+        await giveKeys(page, turn < 3 ? again : stop, touch);
+        if (turn < 3) await page.waitFor(NOT_ASKED);
+      }
+      await page.waitFor(ENDED);
+      await page.waitFor("document.getElementById('times-chart') !== null");
+      assert.match(await consoleText(page), /Bye, bye/);
+      const ended = await afterGame(page);
+      const text = JSON.stringify(ended);
+      assert.deepEqual(ended.picture, { left: before.left, top: ended.picture.top,
+                                        right: before.left + before.width,
+                                        bottom: ended.picture.top + before.height,
+                                        width: before.width }, text);
+      assert.ok(ended.picture.top >= 0 && ended.picture.bottom <= viewport.height, text);
+      assert.deepEqual(ended.covered, [], text);
+      assert.ok(ended.page <= viewport.width, text);
+      // The footer says where the times are when they are not beside the picture.
+      assert.equal(ended.below, ended.chart.top >= ended.picture.bottom, text);
+      const hundredths = (await page.evaluate('nbTimes.rows')).map((r) => r.hundredths);
+      const seconds = (h) => `${Math.floor(h / 100)}.${String(h % 100).padStart(2, '0')} s`;
+      const sorted = hundredths.slice().sort((a, b) => a - b);
+      assert.deepEqual(ended.numbers, {
+        turns: '3', best: seconds(sorted[0]), median: seconds(sorted[1]),
+        mean: seconds(Math.round((sorted[0] + sorted[1] + sorted[2]) / 3)), 'last-five': '\u2013',
+      });
+
+      // The chart as wide as its column, and whole in the window once scrolled to (with no
+      // scrolling beside the picture at 1366 x 768).
+      if (viewport.width === 1366) assert.equal(await page.evaluate('scrollY'), 0);
+      else await page.evaluate("document.getElementById('times').scrollIntoView({ block: 'end' })");
+      const shown = await afterGame(page);
+      const inside = (b, within) => b.left >= within.left - 0.5 && b.right <= within.right + 0.5 &&
+                                    b.top >= within.top - 0.5 && b.bottom <= within.bottom + 0.5;
+      const window = { left: 0, top: 0, right: viewport.width, bottom: viewport.height };
+      assert.ok(inside(shown.chart, window), JSON.stringify(shown));
+      assert.equal(shown.viewBox.split(' ')[2], String(Math.round(shown.chart.width)));
+      for (const [what, b] of shown.parts) assert.ok(inside(b, shown.chart), `${what} ${JSON.stringify(b)}`);
+      const texts = shown.parts.map((p) => p[0]);
+      for (const title of ['turn', 'seconds', 'median', `best ${seconds(sorted[0]).slice(0, -2)}`]) {
+        assert.ok(texts.includes(title), `${title} in ${texts}`);
+      }
+    });
+  }
+});
+
+test('every input reaches the game whatever the audio does', async (t) => {
+  // [the page's audio, a script that makes it so]
+  const cases = [
+    ['no AudioContext', 'delete window.AudioContext;'],
+    ['a constructor that throws', `window.AudioContext = class {
+       constructor() { throw new DOMException('no sound here', 'NotAllowedError'); } };`],
+    ['a context that never runs', `window.AudioContext = class {
+       constructor() { this.state = 'suspended'; this.currentTime = 0; this.destination = {}; }
+       createOscillator() { return { frequency: { setValueAtTime() {} }, connect: (n) => n,
+                                     start() {} }; }
+       createGain() { return { gain: { value: 0, setValueAtTime() {} }, connect: (n) => n }; }
+       resume() { return new Promise(() => {}); }
+       suspend() { return new Promise(() => {}); } };`],
+  ];
+  for (const [audio, script] of cases) {
+    await t.test(audio, async () => {
+      const page = await open('/', PHONE, site.origin, script);
+      await page.waitFor(BOARD_SHOWN);
+      // A tap and the row's keys, then a click and the keyboard's keys.
+      for (const touch of [true, false]) {
+        await hitTarget(page, touch);
+        await giveKeys(page, ['y', 'Enter'], touch);
+        await page.waitFor(NOT_ASKED);
+      }
+      await pressKey(page, 'Escape');
+      await page.waitFor(ENDED);
+    });
+  }
+});
+
 test('after Sound the next keys still go to the game', async () => {
   const page = await open('/');
   await page.waitFor(BOARD_SHOWN);
@@ -613,8 +765,11 @@ test('Full screen puts the page in full screen, the picture larger', async () =>
   await page.waitFor(`document.getElementById('screen').getBoundingClientRect().height > ` +
                      `${before.height}`, 5000);
   assert.equal(await page.evaluate("document.getElementById('fullscreen').ariaPressed"), 'true');
+  assert.equal(await page.evaluate("document.getElementById('fullscreen').textContent"),
+               'Leave full screen');
   await clickOn(page, '#fullscreen');
-  await page.waitFor('document.fullscreenElement === null', 5000);
+  await page.waitFor("document.fullscreenElement === null && " +
+                     "document.getElementById('fullscreen').textContent === 'Full screen'", 5000);
 });
 
 test('the page is installable: its manifest and icons', async () => {
@@ -667,35 +822,73 @@ test('after one visit the page plays offline', async () => {
                   { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 });
 
-test('a new build served replaces the kept one', async () => {
-  // A site of its own (its own origin, so its own worker), then a build with another title.
+// A site of its own for a test of the worker: its own origin, so its own worker, caches and
+// HTTP cache; `dir` is a copy of build-web/ it may change.
+async function ownSite(body) {
   const dir = await mkdtemp(join(tmpdir(), 'numblitz-site-'));
-  const ownSite = await serve(dir);
+  const own = await serve(dir);
   try {
     await cp(SITE, dir, { recursive: true });
-    const page = await open('/', null, ownSite.origin);
+    await body(own, dir);
+  } finally {
+    own.close();
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+const LOADED = "typeof nbPage !== 'undefined' && nbPage.firstBoardMs !== null";
+
+test('a first visit transfers each file once, within 80 KB gzipped', async () => {
+  await ownSite(async (own, dir) => {
+    const page = await open('/', null, own.origin);
+    await page.waitFor(BOARD_SHOWN);
+    await page.waitFor('nbPage.offlineReady');
+    await page.waitFor('navigator.serviceWorker.controller !== null');
+    // Every file the worker keeps is in its cache.
+    await page.waitFor(`caches.keys().then((k) => caches.open(k[0])).then((c) => c.keys())
+                          .then((kept) => kept.length === 6)`);
+    const files = (await readdir(dir)).map((f) => `/${f}`);
+    const served = own.served.map((path) => (path === '/' ? '/index.html' : path)).sort();
+    assert.deepEqual(served, files.sort());
+    let bytes = 0;
+    for (const path of own.served) {
+      bytes += gzipSync(await readFile(join(dir, path === '/' ? 'index.html' : path)), { level: 9 }).length;
+    }
+    assert.ok(bytes <= 80 * 1024, `${bytes} bytes gzipped`);
+  });
+});
+
+// Serves a build of the page with another title in `dir`; resolves to its worker's build name.
+async function newBuild(dir, title) {
+  const html = await readFile(join(SITE, 'index.html'), 'utf8');
+  await writeFile(join(dir, 'index.html'), html.replace('<title>NUMBLITZ</title>', `<title>${title}</title>`));
+  return stampWorker(dir);
+}
+
+test('a new build served replaces the kept one at the next load, or says so in a game', async () => {
+  await ownSite(async (own, dir) => {
+    const page = await open('/', null, own.origin);
     await page.waitFor(BOARD_SHOWN);
     await page.waitFor('nbPage.offlineReady');
     const first = await page.evaluate('caches.keys()');
     assert.equal(first.length, 1);
-    const html = await readFile(join(dir, 'index.html'), 'utf8');
-    await writeFile(join(dir, 'index.html'),
-                    html.replace('<title>NUMBLITZ</title>', '<title>NUMBLITZ, new build</title>'));
-    const build = await stampWorker(dir);
+    // The page the old worker serves finds the new one, which takes over; the page has not
+    // begun, so it loads the new build itself.
+    const build = await newBuild(dir, 'NUMBLITZ, new build');
     assert.notEqual(build, first[0]);
-    // The page the old worker serves finds the new worker, which takes over and says so; the
-    // next load is the new build.
     await page.send('Page.reload');
-    await page.waitFor(BOARD_SHOWN.replace('nbPage', "typeof nbPage !== 'undefined' && nbPage"));
-    assert.equal(await page.evaluate('document.title'), 'NUMBLITZ');
-    await page.waitFor(`caches.keys().then((names) => names.includes('${build}'))`);
+    await page.waitFor(`${LOADED} && document.title === 'NUMBLITZ, new build'`);
+    await page.waitFor(`caches.keys().then((names) => names.join() === '${build}')`);
+
+    // In a game the page goes on with its build and says that New run starts the next.
+    const { miss } = findTarget(await screenLines(page));
+    await click(page, miss.column, miss.row);
+    const next = await newBuild(dir, 'NUMBLITZ, third build');
+    await page.evaluate('navigator.serviceWorker.getRegistration().then((r) => r.update())');
     await page.waitFor("document.getElementById('status').textContent.includes('new version')");
-    await page.send('Page.reload');
-    await page.waitFor(BOARD_SHOWN.replace('nbPage', "typeof nbPage !== 'undefined' && nbPage"));
     assert.equal(await page.evaluate('document.title'), 'NUMBLITZ, new build');
-    assert.deepEqual(await page.evaluate('caches.keys()'), [build]);
-  } finally {
-    ownSite.close();
-    await rm(dir, { recursive: true, force: true });
-  }
+    assert.equal(await page.evaluate("document.getElementById('status').className"), 'news');
+    await clickOn(page, '#again');
+    await page.waitFor(`${LOADED} && document.title === 'NUMBLITZ, third build'`);
+    assert.deepEqual(await page.evaluate('caches.keys()'), [next]);
+  });
 });

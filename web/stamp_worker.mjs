@@ -1,6 +1,6 @@
 // Writes the page's service worker into a built page's folder: web/sw.js with the build's name
 // (a digest of every other file of the folder, so any change to the page is a new build) and
-// the list of those files.
+// those files, each with the digest of its content as a fetch's integrity takes it.
 //   node web/stamp_worker.mjs DIR
 import { createHash } from 'node:crypto';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
@@ -14,15 +14,18 @@ const WORKER = 'sw.js';
 export async function stampWorker(dir) {
   const files = (await readdir(dir)).filter((f) => f !== WORKER).sort();
   const digest = createHash('sha256');
+  const integrity = {};
   for (const file of files) {
+    const content = await readFile(join(dir, file));
     digest.update(`${file}\0`);
-    digest.update(await readFile(join(dir, file)));
+    digest.update(content);
+    integrity[file] = `sha256-${createHash('sha256').update(content).digest('base64')}`;
   }
   const build = `numblitz-${digest.digest('hex').slice(0, 16)}`;
   const template = await readFile(TEMPLATE, 'utf8');
   const stamped = template.replace("const BUILD = 'numblitz-unstamped';", `const BUILD = '${build}';`)
-    .replace('const FILES = [];', `const FILES = ${JSON.stringify(files)};`);
-  if (!stamped.includes(build) || stamped.includes('const FILES = [];')) {
+    .replace('const FILES = {};', `const FILES = ${JSON.stringify(integrity)};`);
+  if (!stamped.includes(build) || stamped.includes('const FILES = {};')) {
     throw new Error(`${TEMPLATE} has no place for the build's name or files`);
   }
   await writeFile(join(dir, WORKER), stamped);

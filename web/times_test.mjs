@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { runInNewContext } from 'node:vm';
 
 import { launch, serve } from './browser.mjs';
 
@@ -27,6 +28,7 @@ after(async () => {
 });
 
 const BOARD_SHOWN = 'nbPage.firstBoardMs !== null';
+const NO_TIMES = "document.querySelector('#times:not([hidden]), #times-chart') === null";
 const ASKING = "nbPage.screenText().includes('y/n?')";
 const ENDED = "document.getElementById('status').textContent.includes('exit code')";
 const screenLines = async (page) => (await page.evaluate('nbPage.screenText()')).split('\n');
@@ -99,7 +101,7 @@ test('after a three-turn game: the chart of the recorded times, and them as a CS
     await page.waitFor(ASKING);
     bests.push(bestBox(await screenLines(page)));
     // Nothing of the times while the game runs.
-    assert.equal(await page.evaluate("document.getElementById('times') === null"), true);
+    assert.equal(await page.evaluate(NO_TIMES), true);
     await pressKey(page, turn < 3 ? 'y' : 'n');
     await pressKey(page, 'Enter');
     if (turn < 3) await page.waitFor(`!(${ASKING})`);
@@ -162,9 +164,29 @@ test('a run that ends before a hit, or with no game, shows no times', async (t) 
       for (const key of keys) await pressKey(page, key);
       await page.waitFor(ENDED);
       // The program's last call has come when the status shows; the times would be there now.
-      assert.equal(await page.evaluate("document.getElementById('times') === null"), true);
+      assert.equal(await page.evaluate(NO_TIMES), true);
       assert.deepEqual(await page.evaluate('nbTimes.rows'), []);
       await page.close();
     });
+  }
+});
+
+test('the run\'s numbers', async () => {
+  // web/times.js as the program's JavaScript has it, without a page.
+  const source = await readFile(fileURLToPath(new URL('times.js', import.meta.url)), 'utf8');
+  const times = runInNewContext(`${source}; nbTimes`);
+  // [times in hundredths, turns, best, where the best is, median, mean, mean of the last five]
+  const cases = [
+    [[43], 1, 43, 0, 43, 43, null],
+    [[50, 40, 40], 3, 40, 1, 40, 43, null],
+    // An even count: the median and a mean halfway between hundredths go up.
+    [[41, 40], 2, 40, 1, 41, 41, null],
+    [[90, 30, 60, 45, 75], 5, 30, 1, 60, 60, 60],
+    // The last five are the five latest, whatever came before.
+    [[10, 200, 100, 100, 100, 100], 6, 10, 0, 100, 102, 120],
+  ];
+  for (const [values, turns, best, bestAt, median, mean, lastFive] of cases) {
+    assert.deepEqual({ ...times.numbers(values) }, { turns, best, bestAt, median, mean, lastFive },
+                     JSON.stringify(values));
   }
 });

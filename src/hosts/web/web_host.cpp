@@ -145,12 +145,15 @@ void WebHost::draw_picture(const pc::Machine& pc) {
 }
 
 void WebHost::present(pc::Machine& pc) {
-    // The host's own screen shows on the canvas like any other, in the PC's font and colours;
-    // its text goes to the page's console area as well, for readers of text.
+    // The host's own screen (the farewell) and the reports on the PC's 80-column screen (the
+    // help, an invalid switch) show on the canvas like the board, in the PC's font and colours;
+    // their text goes to the page's console area as well, for readers of text.
     const pc::VideoAdapter& video = pc.video();
-    if (pc.host_screen_showing()) {
+    if (!host::game_screen_showing(pc)) {
         if (!console_shown_ || video.generation() != shown_generation_) {
-            show_console_text(host::screen_text(video, host::ScreenTextForm::console));
+            show_console_text(host::screen_text(video, pc.host_screen_showing()
+                                                           ? host::ScreenTextForm::console
+                                                           : host::ScreenTextForm::report));
             shown_generation_ = video.generation();
         }
         console_shown_ = true;
