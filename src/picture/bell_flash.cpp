@@ -1,7 +1,6 @@
 #include "picture/bell_flash.hpp"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace nb::host {
 
@@ -21,16 +20,6 @@ int flash_invert_256(std::uint64_t elapsed_us) {
     }
     const double progress = bezier((low + high) / 2, 0.1, 1.0);
     return static_cast<int>(std::lround(256 * (1 - progress)));
-}
-
-std::uint32_t inverted_pixel(std::uint32_t pixel, int invert_256) {
-    // Each colour c becomes c + (255 - 2c) * invert_256 / 256.
-    std::uint32_t result = pixel & 0xFF000000U;
-    for (const int shift : {16, 8, 0}) {
-        const int c = static_cast<int>(pixel >> shift & 0xFF);
-        result |= static_cast<std::uint32_t>(c + (255 - 2 * c) * invert_256 / 256) << shift;
-    }
-    return result;
 }
 
 }  // namespace nb::host
