@@ -78,6 +78,11 @@ TEST_F(Win32Window, AWholeGameWithClicksAndKeysEndsWithTheFarewell) {
     play_to_the_question();
     if (HasFatalFailure()) return;
     keys({"y", "Return"});
+    ASSERT_TRUE(
+        wait_for([](const Capture& c) { return box(c, 20).find("y/n?") == std::string::npos; }));
+    // The PC's pointer off the board: on a cell whose number's colours lose bit 3 to the same
+    // colour (yellow on brown), its block hides the number, as it did on the PC.
+    ASSERT_TRUE(display().run({"xdotool", "mousemove", "--window", window, "1", "1"}).ok);
     play_to_the_question();  // a second turn
     if (HasFatalFailure()) return;
     keys({"n", "Return"});
