@@ -1,10 +1,10 @@
 // What every front end's start shares: standard output and the speaker's output.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "app/front_ends.hpp"
 #include "app/help_lines.hpp"
+#include "app/standard_output.hpp"
 #include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
@@ -20,13 +20,13 @@ int write_standard_output(const std::string& text, int exit_code) {
     // A file size limit (ulimit -f) on a file as standard output is a write that fails.
     const host::FileSizeSignalIgnored no_signal;
     errno = 0;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-    if (!written) {
+    const Written written = write_whole(text);
+    if (written == Written::failed) {
         const int error = errno != 0 ? errno : EIO;
         host::program_message(std::string("cannot write standard output: ") + std::strerror(error));
         return 1;
     }
+    // Given up after a stop, which decides the exit code.
     return exit_code;
 }
 

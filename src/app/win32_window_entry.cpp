@@ -7,6 +7,7 @@
 #include "hosts/win32_window/win32_window_host.hpp"
 #include "session/program_messages.hpp"
 #include "session/real_clock.hpp"
+#include "session/stop_signals.hpp"
 #include "times/turn_times.hpp"
 
 namespace nb::app {
@@ -18,13 +19,7 @@ bool has_standard_output() {
     return output != nullptr && output != INVALID_HANDLE_VALUE;
 }
 
-}  // namespace
-
-bool window_built() {
-    return true;
-}
-
-int run_in_window(const host::HostOptions& options, std::vector<Text> arguments) {
+int play_in_window(const host::HostOptions& options, std::vector<Text> arguments) {
     Sound sound;
     if (!open_sound(options, sound)) return 1;
     std::unique_ptr<times::TimesFile> times_file;
@@ -46,6 +41,18 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
     exit_code = report_no_sound(options, sound, exit_code);
     exit_code = report_recording(sound, exit_code);
     return report_times(times_file.get(), exit_code);
+}
+
+}  // namespace
+
+bool window_built() {
+    return true;
+}
+
+int run_in_window(const host::HostOptions& options, std::vector<Text> arguments) {
+    // The window, the sound, the recording and the times have all ended here: a stop that came
+    // since the game ended (during the farewell, say) still decides the exit code.
+    return host::stop_signals::exit_code_at_end(play_in_window(options, std::move(arguments)));
 }
 
 }  // namespace nb::app

@@ -5,6 +5,7 @@
 #include "hosts/window/window_host.hpp"
 #include "session/program_messages.hpp"
 #include "session/real_clock.hpp"
+#include "session/stop_signals.hpp"
 #include "times/turn_times.hpp"
 
 namespace nb::app {
@@ -13,7 +14,9 @@ bool window_built() {
     return true;
 }
 
-int run_in_window(const host::HostOptions& options, std::vector<Text> arguments) {
+namespace {
+
+int play_in_window(const host::HostOptions& options, std::vector<Text> arguments) {
     std::string error;
     const host::SdlLibrary* sdl = host::sdl_library(error);
     if (sdl == nullptr) {
@@ -45,6 +48,14 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
         return exit_code;
     }
     return end(report, exit_code);
+}
+
+}  // namespace
+
+int run_in_window(const host::HostOptions& options, std::vector<Text> arguments) {
+    // The window, the sound, the recording and the times have all ended here: a stop that came
+    // since the game ended (during the farewell, say) still decides the exit code.
+    return host::stop_signals::exit_code_at_end(play_in_window(options, std::move(arguments)));
 }
 
 }  // namespace nb::app

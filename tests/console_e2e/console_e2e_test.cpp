@@ -182,6 +182,18 @@ class ConsoleGame : public ::testing::Test {
         return {out.substr(0, last == std::string::npos ? out.size() : last), code};
     }
 
+    // After the game: the console's screen as the probe read it, once the game's exit code and
+    // the console's modes were what they must be (the modes as found before the game).
+    std::optional<ConsoleDump> given_back(int exit_code) const {
+        const std::optional<ConsoleDump> before = read_dump(dir / "probe" / "before.txt");
+        const std::optional<ConsoleDump> after = read_dump(dir / "probe" / "after.txt");
+        EXPECT_TRUE(before && after) << "the probe wrote no look before or after the game";
+        if (!before || !after) return std::nullopt;
+        EXPECT_EQ(after->exit_code, exit_code);
+        EXPECT_EQ(after->input_mode, before->input_mode);
+        return after;
+    }
+
     // The console probe's latest look at the console while the game plays.
     std::optional<ConsoleDump> board() const { return read_dump(dir / "probe" / "board.txt"); }
 
@@ -266,11 +278,8 @@ TEST_F(ConsoleGame, AWholeGamePlaysWithClicksAndTheConsoleIsGivenBack) {
     ASSERT_NE(wine.wait_exit(30s), -1) << "the console did not close after the game";
 
     // The console given back: its own screen buffer with the farewell, its modes as found.
-    const std::optional<ConsoleDump> before = read_dump(dir / "probe" / "before.txt");
-    const std::optional<ConsoleDump> after = read_dump(dir / "probe" / "after.txt");
-    ASSERT_TRUE(before && after);
-    EXPECT_EQ(after->exit_code, 0);
-    EXPECT_EQ(after->input_mode, before->input_mode);
+    const std::optional<ConsoleDump> after = given_back(0);
+    ASSERT_TRUE(after);
     EXPECT_NE(after->text().find(FAREWELL_START), std::string::npos) << after->text();
 
     // The times: the hit of turn 1, with its miss.
@@ -323,11 +332,8 @@ TEST_F(ConsoleGame, CtrlCIsTheBreakKey) {
     ASSERT_TRUE(window) << "no console window on the display";
     display.run({"xdotool", "key", "--window", *window, "ctrl+c"});
     ASSERT_NE(wine.wait_exit(30s), -1) << "Ctrl+C did not stop the game";
-    const std::optional<ConsoleDump> before = read_dump(dir / "probe" / "before.txt");
-    const std::optional<ConsoleDump> after = read_dump(dir / "probe" / "after.txt");
-    ASSERT_TRUE(before && after);
-    EXPECT_EQ(after->exit_code, 255);
-    EXPECT_EQ(after->input_mode, before->input_mode);
+    const std::optional<ConsoleDump> after = given_back(255);
+    ASSERT_TRUE(after);
     EXPECT_TRUE(shows_text(*after, "Target:")) << after->text();
 }
 
@@ -351,7 +357,8 @@ TEST_F(ConsoleGame, TheReportsAndOptionsAreTheLinuxPrograms) {
         "  --no-sound           no sound device\n"
         "  --record-sound=FILE  records the speaker to a new or regular WAV file\n"
         "  --times=FILE         appends a CSV row to FILE for each hit\n"
-        "  --free-memory=BYTES  the largest free memory block the PC reports\n"))
+        "  --free-memory=BYTES  the largest free memory block the PC reports\n"
+        "A value goes after = or as the next word (--times FILE); the others take none.\n"))
         << long_help;
     EXPECT_EQ(run_plainly("--free-memory=lots"),
               (std::pair<std::string, int>{"numblitz: --free-memory takes a number of bytes from "

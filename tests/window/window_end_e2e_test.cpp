@@ -1,11 +1,13 @@
 // The window's display, gone or never there: the X server going away during a game ends it as
 // a hang-up does, with the recording completed; a display that cannot be reached is the
 // program's one line, whatever the display's libraries would have said.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/sound_measure.hpp"
@@ -122,6 +125,75 @@ INSTANTIATE_TEST_SUITE_P(
                   [](XDisplay&, WindowProgram& p, const std::string&) { p.signal(SIGABRT); },
                   128 + SIGABRT, "", false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Standard output a pipe that the test has filled and does not read, so that the farewell waits
+// for room after the window has closed. A stop that comes then means what it means during the
+// game, and the farewell is given up; without one, the farewell waits for as long as the reader
+// takes to read.
+TEST_F(WindowGame, AStopWhileTheFarewellWaitsForStandardOutputStillDecidesTheExitCode) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: none, the test reads the pipe in the end
+        int exit_code;
+    };
+    const std::vector<Case> cases = {
+        {"SIGINT", SIGINT, 255}, {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"no stop", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Pipe {
+            int ends[2] = {-1, -1};
+            ~Pipe() {
+                for (const int fd : ends) {
+                    if (fd >= 0) close(fd);
+                }
+            }
+        } out;
+        ASSERT_EQ(pipe2(out.ends, O_CLOEXEC | O_NONBLOCK), 0);
+        const std::string filling(4096, 'x');
+        std::size_t filled = 0;
+        for (ssize_t n; (n = write(out.ends[1], filling.data(), filling.size())) > 0;) {
+            filled += static_cast<std::size_t>(n);
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        // The program's writes wait for room.
+        ASSERT_EQ(fcntl(out.ends[1], F_SETFL, 0), 0);
+        start({"--window", "--no-sound"}, {}, out.ends[1]);
+        close(std::exchange(out.ends[1], -1));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(display().close_window(window));
+        // The window gone, the farewell waits: the program stays in its write, or in its wait
+        // for room, time after time.
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        int waiting = 0;
+        while (waiting < 10 && std::chrono::steady_clock::now() < give_up) {
+            const bool window_gone =
+                !display().run({"xdotool", "search", "--name", "^NUMBLITZ$"}).ok;
+            waiting = window_gone && program->writing_or_polling() ? waiting + 1 : 0;
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(waiting, 10) << "the farewell never waited; exit " << program->wait_exit(0ms);
+
+        if (c.signal != 0) {
+            program->signal(c.signal);
+            EXPECT_EQ(program->wait_exit(5s), c.exit_code) << program->err();
+            EXPECT_FALSE(program->killed()) << "the signal itself ended the process";
+            EXPECT_EQ(program->err(), "");
+        } else {
+            std::this_thread::sleep_for(1s);
+            EXPECT_EQ(program->wait_exit(0ms), -1) << "a reader that is only slow was given up";
+            ASSERT_EQ(fcntl(out.ends[0], F_SETFL, 0), 0);
+            std::string read_back;
+            char buffer[4096];
+            for (ssize_t n; (n = read(out.ends[0], buffer, sizeof buffer)) > 0;) {
+                read_back.append(buffer, static_cast<std::size_t>(n));
+            }
+            EXPECT_EQ(program->wait_exit(), 0) << program->err();
+            EXPECT_NE(read_back.find(" Bye, bye ...  DATE: ", filled), std::string::npos)
+                << read_back.substr(filled);
+        }
+        program.reset();
+    }
+}
 
 TEST(WindowOnWayland, TheCompositorGoingAwayEndsTheGameAsAHangUp) {
     const XDisplay x(1280, 1024);

@@ -33,11 +33,12 @@ class WindowGame : public ::testing::Test {
     }
 
     // The program with `args` (and `env` besides the display's), once its window shows the
-    // board.
+    // board; its standard output to `standard_output` if one is given.
     void start(const std::vector<std::string>& args,
-               const std::map<std::string, std::optional<std::string>>& env = {}) {
+               const std::map<std::string, std::optional<std::string>>& env = {},
+               int standard_output = -1) {
         ASSERT_TRUE(display().started()) << display().error();
-        program.emplace(display(), args, env);
+        program.emplace(display(), args, env, NUMBLITZ_BINARY, standard_output);
         const auto found = program->wait_for_window(std::chrono::seconds(30));
         ASSERT_TRUE(found) << "no window; exit " << program->wait_exit(std::chrono::seconds(0))
                            << ": " << program->err();

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,7 +302,7 @@ void WaylandCompositor::kill_compositor() {
 
 WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
                              const std::map<std::string, std::optional<std::string>>& env,
-                             const std::string& program)
+                             const std::string& program, int standard_output)
     : display_(display) {
     char dir_template[] = "/tmp/numblitz-window-XXXXXX";
     const char* dir = mkdtemp(dir_template);
@@ -312,7 +313,9 @@ WindowProgram::WindowProgram(const XDisplay& display, const std::vector<std::str
     pid_ = fork();
     if (pid_ == 0) {
         const int null = open("/dev/null", O_RDONLY);
-        const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = standard_output >= 0
+                            ? standard_output
+                            : open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(null, 0);
         dup2(out, 1);
@@ -383,6 +386,16 @@ int WindowProgram::wait_exit(std::chrono::milliseconds limit) {
 
 void WindowProgram::signal(int number) const {
     kill(pid_, number);
+}
+
+bool WindowProgram::writing_or_polling() const {
+    // The system call its main thread is in, and the first argument: "1 0x1 ..." for a write to
+    // standard output on x86-64.
+    std::istringstream call(read_file("/proc/" + std::to_string(pid_) + "/syscall"));
+    long number = -1;
+    std::string first;
+    call >> number >> first;
+    return (number == SYS_write && first == "0x1") || number == SYS_poll || number == SYS_ppoll;
 }
 
 std::string WindowProgram::out() const {

@@ -113,10 +113,12 @@ class WaylandCompositor {
 class WindowProgram {
   public:
     // The game (or another program at `program`) on the display; `env` is set on top of the
-    // test's environment (std::nullopt: the variable is unset).
+    // test's environment (std::nullopt: the variable is unset). With `standard_output` (a pipe
+    // the test reads, say), standard output goes there instead of into a file, and out() is
+    // empty.
     WindowProgram(const XDisplay& display, const std::vector<std::string>& args,
                   const std::map<std::string, std::optional<std::string>>& env = {},
-                  const std::string& program = NUMBLITZ_BINARY);
+                  const std::string& program = NUMBLITZ_BINARY, int standard_output = -1);
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -132,6 +134,9 @@ class WindowProgram {
     bool killed() const { return killed_; }
     void signal(int number) const;
     pid_t pid() const { return pid_; }
+    // Whether its main thread is in a write to standard output or in a poll (as when it waits
+    // for room there); at any one moment, so a test asks more than once.
+    bool writing_or_polling() const;
     std::string out() const;
     std::string err() const;
     // What the sound device played (SDL's disk driver): 16-bit samples.

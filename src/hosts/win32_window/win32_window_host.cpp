@@ -13,16 +13,6 @@ namespace {
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
-// The stops every front end answers (the console's Ctrl+C, its close), for as long as the
-// program runs; the window has nothing to hand back in a handler.
-class StopHandlers {
-  public:
-    StopHandlers() { stop_signals::install(nullptr); }
-    ~StopHandlers() { stop_signals::remove(); }
-    StopHandlers(const StopHandlers&) = delete;
-    StopHandlers& operator=(const StopHandlers&) = delete;
-};
-
 int refresh_hz(HWND window) {
     const HDC dc = GetDC(window);
     if (dc == nullptr) return DEFAULT_REFRESH_HZ;
@@ -44,18 +34,19 @@ Win32WindowHost::Win32WindowHost(bool full_screen, SpeakerOutput* speaker)
 int Win32WindowHost::run(std::vector<Text> arguments, std::string& report, std::string& error) {
     int exit_code = 0;
     bool stopped_by_program = true;
-    {
-        const StopHandlers handlers;
-        try {
-            exit_code = run_program(pc(), std::move(arguments));
-        } catch (const SessionEnd& e) {
-            exit_code = e.exit_code;
-            stopped_by_program = false;
-        }
-        // What was presented last reaches the screen before the window goes.
-        if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
-        window_.close();
+    // The stops every front end answers (the console's Ctrl+C, its close); the window has
+    // nothing to hand back in a handler. They stay after the run: a stop during the farewell
+    // still decides the exit code (stop_signals::exit_code_at_end).
+    stop_signals::install(nullptr);
+    try {
+        exit_code = run_program(pc(), std::move(arguments));
+    } catch (const SessionEnd& e) {
+        exit_code = e.exit_code;
+        stopped_by_program = false;
     }
+    // What was presented last reaches the screen before the window goes.
+    if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
+    window_.close();
     session_.finish();
     if (!open_error_.empty()) {
         error = "cannot open the window: " + open_error_;

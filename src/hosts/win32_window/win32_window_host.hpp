@@ -35,7 +35,8 @@ class Win32WindowHost : public Frontend, private WindowInput {
 
     // Runs the program and gives its exit code (or that of a stop, or NO_WINDOW_EXIT with the
     // reason in `error`). `report` is what the host's own screen showed at the end: the
-    // reports or the farewell; empty when the session was ended under the program.
+    // reports or the farewell; empty when the session was ended under the program. The stops'
+    // handlers stay installed after it: the caller ends with stop_signals::exit_code_at_end().
     int run(std::vector<Text> arguments, std::string& report, std::string& error);
 
     // Frontend

@@ -19,16 +19,6 @@ namespace {
 constexpr std::uint64_t SIGNAL_LOOK_US = 250'000;
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
-// The signals every front end answers, for as long as the program runs; the window has nothing
-// to hand back in a handler.
-class SignalHandlers {
-  public:
-    SignalHandlers() { stop_signals::install(nullptr); }
-    ~SignalHandlers() { stop_signals::remove(); }
-    SignalHandlers(const SignalHandlers&) = delete;
-    SignalHandlers& operator=(const SignalHandlers&) = delete;
-};
-
 std::uint16_t button_bit(Uint8 button) {
     switch (button) {
         case SDL_BUTTON_LEFT:
@@ -76,25 +66,26 @@ void WindowHost::end_on_lost_x_display(void* host, int x_error) {
     self.session_.finish();
     int exit_code = CLOSED_WINDOW_EXIT;
     if (self.after_lost_display_) exit_code = self.after_lost_display_(exit_code);
-    _exit(exit_code);
+    _exit(stop_signals::exit_code_at_end(exit_code));
 }
 
 int WindowHost::run(std::vector<Text> arguments, std::string& report, std::string& error) {
     int exit_code = 0;
     bool stopped_by_program = true;
-    {
-        const SignalHandlers handlers;
-        sdl_.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        try {
-            exit_code = run_program(pc(), std::move(arguments));
-        } catch (const SessionEnd& e) {
-            exit_code = e.exit_code;
-            stopped_by_program = false;
-        }
-        // What was presented last reaches the screen before the window goes.
-        if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
-        window_.close();
+    // The signals every front end answers; the window has nothing to hand back in a handler.
+    // They stay after the run: a stop during the farewell still decides the exit code
+    // (stop_signals::exit_code_at_end).
+    stop_signals::install(nullptr);
+    sdl_.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    try {
+        exit_code = run_program(pc(), std::move(arguments));
+    } catch (const SessionEnd& e) {
+        exit_code = e.exit_code;
+        stopped_by_program = false;
     }
+    // What was presented last reaches the screen before the window goes.
+    if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
+    window_.close();
     session_.finish();
     if (display_lost_) program_message(lost_display_message());
     if (!open_error_.empty()) {

@@ -48,7 +48,8 @@ class WindowHost : public Frontend {
     // Runs the program and gives its exit code (or 128 + the signal, or CLOSED_WINDOW_EXIT, or
     // NO_WINDOW_EXIT with the reason in `error`). `report` is what the host's own screen
     // showed at the end: the reports or the farewell, or the last PC screen after a stop
-    // during the game; empty when the session was ended under the program.
+    // during the game; empty when the session was ended under the program. The stops'
+    // handlers stay installed after it: the caller ends with stop_signals::exit_code_at_end().
     int run(std::vector<Text> arguments, std::string& report, std::string& error);
 
     // The window's display going away, or reporting an X protocol error (a window destroyed by
@@ -56,7 +57,7 @@ class WindowHost : public Frontend {
     // about it. When the X connection is lost the process ends where Xlib
     // found the loss, once the session has finished: `end` then does what the caller of run()
     // would have done after it with an empty report (the reports about sound, the recording,
-    // the times) and gives the exit code.
+    // the times) and gives the exit code, which a stop that came meanwhile overrides.
     void end_after_lost_display(std::function<int(int exit_code)> end) {
         after_lost_display_ = std::move(end);
     }
