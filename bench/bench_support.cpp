@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <type_traits>
 
 #include "session/real_clock.hpp"
 
@@ -101,10 +106,113 @@ void print_table(const std::vector<Row>& rows, const std::string& goal_heading) 
     }
 }
 
-std::optional<std::string> option_value(const std::string& argument, const char* name) {
-    const std::string prefix = std::string(name) + "=";
-    if (argument.rfind(prefix, 0) != 0) return std::nullopt;
-    return argument.substr(prefix.size());
+namespace {
+
+// The whole of `text` as a number of type T (no sign for an unsigned one); nothing otherwise.
+template <typename T>
+std::optional<T> number_from(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        char* stop = nullptr;
+        errno = 0;
+        value = static_cast<T>(std::strtod(text.c_str(), &stop));
+        if (text.empty() || stop != end || errno != 0) return std::nullopt;
+    } else {
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || stop != end || error != std::errc{}) return std::nullopt;
+    }
+    return value;
+}
+
+template <typename T>
+std::function<bool(const std::string&)> sets(T& to) {
+    return [&to](const std::string& text) {
+        const std::optional<T> value = number_from<T>(text);
+        if (value) to = *value;
+        return value.has_value();
+    };
+}
+
+}  // namespace
+
+void Options::add_option(const char* name, const char* value,
+                         std::function<bool(const std::string&)> set) {
+    options_.push_back({name, value, std::move(set)});
+}
+
+void Options::add(const char* name, std::string& to) {
+    add_option(name, "PATH", [&to](const std::string& text) {
+        to = text;
+        return true;
+    });
+}
+
+void Options::add(const char* name, int& to) {
+    add_option(name, "N", sets(to));
+}
+
+void Options::add(const char* name, std::uint64_t& to) {
+    add_option(name, "N", sets(to));
+}
+
+void Options::add(const char* name, double& to) {
+    add_option(name, "S", sets(to));
+}
+
+void Options::add(const char* name, std::vector<int>& to) {
+    add_option(name, "N,...", [&to](const std::string& text) {
+        std::vector<int> list;
+        std::istringstream items(text);
+        for (std::string item; std::getline(items, item, ',');) {
+            const std::optional<int> n = number_from<int>(item);
+            if (!n) return false;
+            list.push_back(*n);
+        }
+        to = list;
+        return !list.empty();
+    });
+}
+
+void Options::add(Amounts& to) {
+    add("--clicks", to.clicks);
+    add("--start-runs", to.start_runs);
+    add("--idle-seconds", to.idle_s);
+    add("--idle-windows", to.idle_windows);
+    add("--seed", to.seed);
+}
+
+void Options::flag(const char* name, std::function<void()> on) {
+    add_option(name, "", [on = std::move(on)](const std::string&) {
+        on();
+        return true;
+    });
+}
+
+bool Options::parse(int argc, char** argv) const {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::string name = argument.substr(0, argument.find('='));
+        const auto option = std::find_if(options_.begin(), options_.end(),
+                                         [&](const Option& o) { return o.name == name; });
+        const bool has_value = name.size() < argument.size();
+        std::string problem;
+        if (option == options_.end() || has_value == option->value.empty()) {
+            problem = "unknown option " + argument;
+        } else if (!option->set(has_value ? argument.substr(name.size() + 1) : "")) {
+            problem = option->name + " wants " + option->value + ", not " +
+                      argument.substr(name.size() + 1);
+        }
+        if (!problem.empty()) {
+            std::string usage = "usage: " + program_;
+            for (const Option& o : options_) {
+                usage += " [" + o.name + (o.value.empty() ? "" : "=" + o.value) + "]";
+            }
+            std::fprintf(stderr, "%s: %s\n%s\n", program_.c_str(), problem.c_str(), usage.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace nb::bench

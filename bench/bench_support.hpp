@@ -1,12 +1,14 @@
 // What the benchmarks share: the clock, CPU time of a process, statistics, the table of figures
-// and their options.
+// and their command line.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nb::bench {
@@ -35,7 +37,44 @@ struct Row {
 // The rows as a Markdown table; goal_heading names the third column.
 void print_table(const std::vector<Row>& rows, const std::string& goal_heading);
 
-// The value of an argument NAME=VALUE, if the argument is that option.
-std::optional<std::string> option_value(const std::string& argument, const char* name);
+// How much each benchmark measures: the options both take (each sets its own defaults).
+struct Amounts {
+    int clicks;          // clicks per click session
+    int start_runs;      // start-up runs of each program
+    double idle_s;       // length of each CPU measurement
+    int idle_windows;    // measurements of a waiting turn beside the floor
+    std::uint64_t seed;  // of the clicks' random moments
+};
+
+// A benchmark's command line: options NAME=VALUE and flags NAME, each bound to the setting it
+// sets. An argument that is no option, or a value that is not the number it must be, is one line
+// on standard error, then the usage.
+class Options {
+  public:
+    explicit Options(std::string program) : program_(std::move(program)) {}
+
+    void add(const char* name, std::string& to);
+    void add(const char* name, int& to);
+    void add(const char* name, double& to);
+    void add(const char* name, std::uint64_t& to);
+    void add(const char* name, std::vector<int>& to);  // N,N,...
+    void add(Amounts& to);  // --clicks=N --start-runs=N --idle-seconds=S --idle-windows=N --seed=N
+    void flag(const char* name, std::function<void()> on);
+
+    // Sets what the arguments say; false (after the message) when one is wrong.
+    bool parse(int argc, char** argv) const;
+
+  private:
+    struct Option {
+        std::string name;
+        std::string value;  // its usage's VALUE; empty for a flag
+        std::function<bool(const std::string&)> set;
+    };
+    void add_option(const char* name, const char* value,
+                    std::function<bool(const std::string&)> set);
+
+    std::string program_;
+    std::vector<Option> options_;
+};
 
 }  // namespace nb::bench

@@ -33,12 +33,9 @@ using test::Capture;
 using test::WindowProgram;
 using test::XDisplay;
 
-struct Settings {
-    int clicks = 200;
-    int start_runs = 20;
-    double idle_s = 8;
-    int idle_windows = 5;
-    std::uint64_t seed = 1;
+struct Settings : Amounts {
+    Settings()
+        : Amounts{.clicks = 200, .start_runs = 20, .idle_s = 8, .idle_windows = 5, .seed = 1} {}
 };
 
 // X pointer events through XTEST, as a real mouse's reach the server: libX11 and libXtst are
@@ -395,25 +392,8 @@ int run(const Settings& s) {
 
 int main(int argc, char** argv) {
     nb::bench::Settings s;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const auto value = [&](const char* name) { return nb::bench::option_value(a, name); };
-        if (auto v = value("--clicks")) {
-            s.clicks = std::stoi(*v);
-        } else if (auto v2 = value("--start-runs")) {
-            s.start_runs = std::stoi(*v2);
-        } else if (auto v3 = value("--idle-seconds")) {
-            s.idle_s = std::stod(*v3);
-        } else if (auto v5 = value("--idle-windows")) {
-            s.idle_windows = std::stoi(*v5);
-        } else if (auto v4 = value("--seed")) {
-            s.seed = std::stoull(*v4);
-        } else {
-            std::fprintf(stderr,
-                         "usage: numblitz_window_bench [--clicks=N] [--start-runs=N] "
-                         "[--idle-seconds=S] [--idle-windows=N] [--seed=N]\n");
-            return 2;
-        }
-    }
+    nb::bench::Options options("numblitz_window_bench");
+    options.add(s);
+    if (!options.parse(argc, argv)) return 2;
     return nb::bench::run(s);
 }

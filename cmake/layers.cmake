@@ -8,7 +8,8 @@
 #                  [DECLARE_ONLY])
 #
 # FOLDERS are below src/, and no two layers share one; without SOURCES a layer builds every .cpp
-# in them. PUBLIC layers are those its headers include, PRIVATE those only its sources do; every
+# in them but the other system's: a file for one system only sits beside its counterpart, named
+# NAME_posix.cpp (Linux) or NAME_win32.cpp (Windows), and a build takes its own system's. PUBLIC layers are those its headers include, PRIVATE those only its sources do; every
 # one is a layer declared before. DECLARE_ONLY records a layer this build leaves out (the page in
 # a native build, a front end switched off) without building it, so that its files are still
 # checked; a built layer's link to it is recorded, not made. Each layer is written to
@@ -16,6 +17,14 @@
 # those its sources may include), which scripts/check-layers reads to check every include in
 # src/, built or not.
 set(NUMBLITZ_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-includes)
+# The suffix of this build's system files, and of those it leaves out.
+if(WIN32)
+  set(NUMBLITZ_SYSTEM win32)
+  set(NUMBLITZ_OTHER_SYSTEM posix)
+else()
+  set(NUMBLITZ_SYSTEM posix)
+  set(NUMBLITZ_OTHER_SYSTEM win32)
+endif()
 file(WRITE ${CMAKE_BINARY_DIR}/layers.txt
      "# layer | its folders | the folders its headers may include | the folders its sources may include\n")
 set_property(GLOBAL PROPERTY NUMBLITZ_LAYER_FOLDERS "")
@@ -79,6 +88,7 @@ function(numblitz_layer name)
     endif()
     if(NOT L_SOURCES)
       file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+      list(FILTER found EXCLUDE REGEX "_${NUMBLITZ_OTHER_SYSTEM}\\.cpp$")
       list(APPEND sources ${found})
     endif()
   endforeach()

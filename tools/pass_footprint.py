@@ -249,7 +249,8 @@ def report(passes, symbols, insn_passes, insn_first):
             f.write(f"# The functions of {program} that a waiting turn ran, in the order a pass "
                     f"first runs them, those\n# that every pass runs first ({len(passes)} passes), "
                     "as tools/pass_footprint.sh counted them\n# (cmake/pass_text.cmake lays "
-                    "them out together, in this order).\n")
+                    "them out together, in this order).\n"
+                    f"# built with: {os.environ.get('BUILT_WITH', '')}\n")
             for raw, _n in sorted(touched.items(), key=lambda kv: (-kv[1], first[kv[0]])):
                 f.write(raw + "\n")
     code_pages = Counter()

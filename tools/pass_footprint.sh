@@ -66,7 +66,12 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -n "$pid" ] || { echo "pass_footprint: valgrind did not start" >&2; exit 1; }
-FUNCTIONS_TOUCHED=${FUNCTIONS_TOUCHED:-} \
+# What the list is for: the compiler and build type of BUILD_DIR (cmake/pass_text.cmake lays a
+# build out with it only when they are its own; a function's clones and names change with them).
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER_\(ID\|VERSION\) "\(.*\)")$/\2/p' \
+    "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 2 | paste -sd' ')
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+BUILT_WITH="$compiler $build_type" FUNCTIONS_TOUCHED=${FUNCTIONS_TOUCHED:-} \
     python3 "$here/pass_footprint.py" "$dir/trace" "$pid" "$dir/start" "$passes" "$dir/done" \
     >"$dir/report" &
 reader=$!

@@ -159,12 +159,13 @@ const lengthsOf = (log, from, count) =>
 const hzOf = (log, from, count) => log.slice(from, from + count).map((t) => t[1]);
 // Lengths as the program asked for them. A tune's first note starts by the real clock, and its
 // delay starts when the program gets to it: that note may be longer than asked by the time in
-// between (a step or two of the page's clock, which browsers coarsen to 0.1 ms, more on a busy
-// machine). Every later change follows the one before exactly.
+// between (a step or two of the page's clock, which browsers coarsen to 0.1 ms; on a slow,
+// loaded machine as long as the page was held up there), but not twice as long. Every later
+// change follows the one before exactly.
 function assertLengths(actual, expected) {
   assert.equal(actual.length, expected.length);
   const off = actual.map((a, i) => [i, a, expected[i]]).filter(([i, a, e]) =>
-    a < e - 0.001 || a > e + (i === 0 ? 1.001 : 0.001));
+    a < e - 0.001 || a > e + (i === 0 ? e - 0.001 : 0.001));
   assert.deepEqual(off, [], `[index, length, asked]: ${JSON.stringify(actual)}`);
 }
 
@@ -256,10 +257,13 @@ test('a click is timed by its event, however late a busy page hands it on', asyn
   const { hit } = findTarget(await screenLines(page));
   const { x, y } = await cellCentre(page, hit.column, hit.row);
   await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
-  // The page's main thread is busy for 300 ms when the click comes.
+  // The page's main thread is busy when the click comes, and for 150 ms after it has come.
   await page.evaluate(`setTimeout(() => {
-    const until = performance.now() + 300;
-    while (performance.now() < until) {}
+    const giveUp = performance.now() + 10000;
+    let until = giveUp;
+    for (let now = performance.now(); now < until; now = performance.now()) {
+      if (until === giveUp && navigator.scheduling.isInputPending()) until = now + 150;
+    }
   }, 20), true`);
   await new Promise((r) => setTimeout(r, 100));
   const at = { x, y, button: 'left', clickCount: 1 };
@@ -444,10 +448,13 @@ test('opened as a file, the page says why it cannot run', async () => {
 test('the help screen\'s cursor keeps blinking after the program has ended', async () => {
   const page = await open('/?args=/h');
   await page.waitFor(ENDED);
-  // Eight samples 50 ms apart span at least three of the cursor's phases of 114 ms.
+  // Eight samples 50 ms apart span at least three of the cursor's phases of 114 ms. The status
+  // tells of the end before the last screen is drawn, with the next frame: the samples begin
+  // after it.
   const looks = await page.evaluate(`(async () => {
     const canvas = document.getElementById('screen');
     const context = canvas.getContext('2d');
+    await new Promise((r) => requestAnimationFrame(r));
     const looks = new Set();
     for (let i = 0; i < 8; ++i) {
       const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/front_ends.hpp"
 #include "app/options.hpp"
@@ -15,14 +14,6 @@
 namespace nb::app {
 
 namespace {
-
-bool display_named() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-}
 
 // The process's end, once the program's own is done: its files written and closed, its
 // messages out. A thread left inside the sound library (a device's opener that a sound server
@@ -50,14 +41,7 @@ int run_front_end(const std::vector<std::string>& raw_arguments) {
         arguments.push_back(host::utf8_to_cp437(a));
     }
 
-    // The window when asked for, or when there is no terminal but a display (a start from the
-    // desktop); the terminal when standard input and output are one; otherwise plain text.
-    const bool terminal = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
-    if (options.window || (!terminal && display_named() && window_built())) {
-        return run_in_window(options, std::move(arguments));
-    }
-    if (terminal && terminal_built()) return run_in_terminal(options, std::move(arguments));
-    return run_plain(options, std::move(arguments));
+    return run_chosen_front_end(options, std::move(arguments));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ bool open_sound(const host::HostOptions& options, Sound& sound);
 int report_no_sound(const host::HostOptions& options, const Sound& sound, int exit_code);
 int report_recording(const Sound& sound, int exit_code);
 
-// With --help, the keys and the Linux options, which follow the game's help screen (and nothing
+// With --help, the keys and the options, which follow the game's help screen (and nothing
 // after an invalid-switch report).
 std::string help_lines(const host::HostOptions& options);
 // Opens the file --times names, if any; false, with the reason on standard error, when it
@@ -51,5 +51,9 @@ int run_in_window(const host::HostOptions& options, std::vector<Text> arguments)
 bool terminal_built();
 int run_in_terminal(const host::HostOptions& options, std::vector<Text> arguments);
 int run_plain(const host::HostOptions& options, std::vector<Text> arguments);
+
+// The front end this start gets on this system (front_end_choice_posix.cpp,
+// front_end_choice_win32.cpp), run.
+int run_chosen_front_end(const host::HostOptions& options, std::vector<Text> arguments);
 
 }  // namespace nb::app

@@ -1,17 +1,10 @@
 // What every front end's start shares: standard output and the speaker's output.
-#include <limits.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <string_view>
 
 #include "app/front_ends.hpp"
-#include "app/linux_help.hpp"
+#include "app/help_lines.hpp"
+#include "app/standard_output.hpp"
 #include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/speaker_factory.hpp"
 #include "hosts/audio/wav_recorder.hpp"
@@ -22,60 +15,6 @@
 #include "text/utf8.hpp"
 
 namespace nb::app {
-
-namespace {
-
-// Once a stop has come the process is ending: standard output that takes nothing for this long
-// (a full pipe nobody reads) is given up.
-constexpr long STALL_MS = 250;
-// At most what a pipe takes at once when it has room: a write after the wait for room never
-// waits itself.
-constexpr std::size_t PIECE = PIPE_BUF;
-
-bool stopped() {
-    return host::stop_signals::ending() || host::stop_signals::break_came();
-}
-
-long ms_since(std::chrono::steady_clock::time_point then) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - then)
-                                 .count());
-}
-
-enum class Written { whole, given_up, failed };
-
-// Waits for standard output to take `text` for as long as the reader takes, until a stop comes
-// (its handler wakes the wait); from then on for at most STALL_MS without progress. `failed`
-// leaves the error in errno.
-Written write_whole(std::string_view text) {
-    auto progress = std::chrono::steady_clock::now();
-    while (!text.empty()) {
-        const bool bounded = stopped();
-        const long left = bounded ? STALL_MS - ms_since(progress) : -1;
-        if (bounded && left <= 0) return Written::given_up;
-        std::array<pollfd, 2> wait = {
-            {{STDOUT_FILENO, POLLOUT, 0}, {host::stop_signals::wake_fd(), POLLIN, 0}}};
-        const int ready = ::poll(wait.data(), wait.size(), static_cast<int>(left));
-        if (ready < 0 && errno != EINTR) return Written::failed;
-        if (ready <= 0) continue;
-        if (wait[0].revents == 0) {
-            // Only the wake-up: a stop, seen at the top; anything else is emptied from the pipe.
-            if (!stopped()) host::stop_signals::take();
-            continue;
-        }
-        const ssize_t n = ::write(STDOUT_FILENO, text.data(), std::min(text.size(), PIECE));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return Written::failed;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-        progress = std::chrono::steady_clock::now();
-    }
-    return Written::whole;
-}
-
-}  // namespace
 
 int write_standard_output(const std::string& text, int exit_code) {
     // A file size limit (ulimit -f) on a file as standard output is a write that fails.
@@ -121,7 +60,7 @@ int report_recording(const Sound& sound, int exit_code) {
 }
 
 std::string help_lines(const host::HostOptions& options) {
-    return options.help && help_shown ? host::linux_help_lines() : std::string();
+    return options.help && help_shown ? host::system_help_lines() : std::string();
 }
 
 bool open_times(const host::HostOptions& options, std::unique_ptr<times::TimesFile>& file) {

@@ -10,15 +10,19 @@
 namespace nb::host {
 
 std::uint64_t monotonic_us();
-// The real-time clock: µs since the epoch.
+// The real-time clock: µs and ns since the epoch.
 std::uint64_t real_time_us();
+std::int64_t real_time_ns();
+// The local date and time of a real-time second by the zone's rules, as the system reads them
+// (the hundredths 0).
+pc::LocalTime local_time_by_rules(std::int64_t second);
 // The monotonic time (µs) at which the time of day next moves on by a hundredth after the
 // monotonic time after_us: the earliest moment a reading of the local time can differ from one
 // taken then.
 std::uint64_t next_hundredth_us(std::uint64_t after_us);
 
-// The local date and time of moments of the real-time clock. It asks the C library
-// (localtime_r, the zone's rules) only for a moment outside the local minute it last asked
+// The local date and time of moments of the real-time clock. It asks the system
+// (local_time_by_rules) only for a moment outside the local minute it last asked
 // about; within that minute the time of day is the minute's own and the seconds since it began.
 // Every change of the date and of the zone's offset from UTC (daylight saving time) comes as a
 // minute begins, in every zone's rules since 1972, so each is still read from the rules; so is a

@@ -7,9 +7,13 @@
 // set flags and wake a wait, except where the process cannot go on: a crash, or a second
 // request to end. A front end may leave them installed after its session until the process
 // ends (exit_code_at_end()), so that a stop that comes meanwhile keeps its meaning.
+//
+// On Windows the console's control events stand for the signals: Ctrl+C and Ctrl+Break are the
+// break key; closing the console ends the session as a hang-up does (exit code 129), a log-off
+// or shut-down as SIGTERM does (143); an exception nothing handles is a crash.
 #pragma once
 
-#include <signal.h>
+#include <memory>
 
 namespace nb::host::stop_signals {
 
@@ -36,8 +40,12 @@ void remove();
 int exit_code_at_end(int exit_code);
 
 // Becomes readable when a handler has run, to wake a wait on a descriptor (-1 if no pipe could
-// be made). A front end's own handlers wake it through wake(), which is async-signal-safe.
+// be made; always on Windows). A front end's own handlers wake it through wake(), which is
+// async-signal-safe.
 int wake_fd();
+// Windows: an event (a HANDLE) set when a handler has run, for WaitForMultipleObjects; null
+// elsewhere, and until install().
+void* wake_event();
 void wake();
 
 struct Stops {
@@ -58,24 +66,32 @@ namespace nb::host {
 
 // While a file the player named is written (a recording, the times), a file size limit
 // (ulimit -f) makes the write fail with EFBIG, which is reported, instead of ending the process
-// with SIGXFSZ.
+// with SIGXFSZ. Windows has no such signal: there it does nothing.
 class FileSizeSignalIgnored {
   public:
-    FileSizeSignalIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        restore_ = ::sigaction(SIGXFSZ, &ignore, &saved_) == 0;
-    }
-    ~FileSizeSignalIgnored() {
-        if (restore_) ::sigaction(SIGXFSZ, &saved_, nullptr);
-    }
+    FileSizeSignalIgnored();
+    ~FileSizeSignalIgnored();
     FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
     FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
 
   private:
-    struct sigaction saved_ {};
-    bool restore_ = false;
+    struct Saved;
+    std::unique_ptr<Saved> saved_;  // the disposition to put back, if any
+};
+
+// While this lives the calling thread takes no asynchronous signals (every signal but those a
+// fault raises in the thread that made it), and a thread it starts inherits that mask. Windows
+// has no signals to block: its console's events come on a thread of their own.
+class AsynchronousSignalsBlocked {
+  public:
+    AsynchronousSignalsBlocked();
+    ~AsynchronousSignalsBlocked();
+    AsynchronousSignalsBlocked(const AsynchronousSignalsBlocked&) = delete;
+    AsynchronousSignalsBlocked& operator=(const AsynchronousSignalsBlocked&) = delete;
+
+  private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;  // the mask to put back, if any
 };
 
 }  // namespace nb::host

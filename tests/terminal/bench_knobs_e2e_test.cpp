@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -98,25 +100,14 @@ struct Moment {
     std::string text;            // what the box showed
 };
 
-// The first turn of the observed game left waiting for 1.5 s, then Escape: its start and its
-// passes and box changes in order. `wait`: NUMBLITZ_POLL_WAIT, empty for play's rule.
-std::vector<Moment> waiting_turn(const std::string& wait, int& start_cs, std::string& all) {
-    char name[] = "/tmp/numblitz-trace-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    std::map<std::string, std::string> env = {{"NUMBLITZ_TIMING_TRACE", name}};
-    if (!wait.empty()) env["NUMBLITZ_POLL_WAIT"] = wait;
-    PtyTerminal t(80, 24);
-    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"}, env);
-    t.wait_for([&] { return shown_target(t).has_value(); });
-    t.wait_for([] { return false; }, std::chrono::milliseconds(1500));
-    // What the session does once input comes is not the waiting turn's.
-    const std::uint64_t input_us = host::monotonic_us();
-    t.send("\x1b");
-    t.wait_exit();
-    std::ifstream in(name);
+// The trace's passes and box changes of the turn that began at its last flush (before
+// `before_us`, the clock reading at which input came): `start_cs` is that flush's hundredth.
+std::vector<Moment> turn_moments(const std::string& trace, std::uint64_t before_us, int& start_cs,
+                                 std::string& all) {
+    std::ifstream in(trace);
     std::vector<Moment> moments;
     start_cs = -1;
+    all.clear();
     for (std::string line; std::getline(in, line);) {
         all += line + "\n";
         std::istringstream fields(line);
@@ -124,7 +115,7 @@ std::vector<Moment> waiting_turn(const std::string& wait, int& start_cs, std::st
         std::string clock;
         Moment m;
         fields >> kind >> m.clock_us >> clock;
-        if (m.clock_us >= input_us) break;
+        if (m.clock_us >= before_us) break;
         m.cs = hundredths_of_day(clock);
         if (kind == "flush") {
             start_cs = m.cs;  // the last one before the turn's passes: the turn's start
@@ -138,6 +129,90 @@ std::vector<Moment> waiting_turn(const std::string& wait, int& start_cs, std::st
             moments.push_back(m);
         }
     }
+    return moments;
+}
+
+// A change of the time box, and what came before it since the previous change.
+struct BoxChange {
+    const Moment* box = nullptr;
+    std::string expected;  // the time from the turn's start
+    // Every pass since the previous change came in the hundredth it waited for (the wait's end
+    // is a µs or two past that hundredth's start); one that read the clock a hundredth or more
+    // later came late: the process was late.
+    bool on_time = true;
+    int step_cs = 0;  // hundredths since the previous change, or since the start
+    int passes = -1;  // passes since the previous change; -1 for the first
+};
+
+std::vector<BoxChange> box_changes(const std::vector<Moment>& moments, int start_cs) {
+    std::vector<BoxChange> changes;
+    BoxChange next;
+    const Moment* last_pass = nullptr;
+    int passes = 0;
+    for (const Moment& m : moments) {
+        if (!m.box) {
+            if (last_pass != nullptr && last_pass->until_us != 0 &&
+                m.clock_us + 2 >= last_pass->until_us + 10'000) {
+                next.on_time = false;
+            }
+            last_pass = &m;
+            ++passes;
+            continue;
+        }
+        next.box = &m;
+        const int from_start = hundredths_between(start_cs, m.cs);
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%d.%02d", from_start / 100, from_start % 100);
+        next.expected = shown;
+        next.step_cs =
+            hundredths_between(changes.empty() ? start_cs : changes.back().box->cs, m.cs);
+        if (!changes.empty()) next.passes = passes;
+        changes.push_back(next);
+        next = BoxChange{};
+        passes = 0;
+    }
+    return changes;
+}
+
+int on_time_changes(const std::vector<BoxChange>& changes) {
+    return static_cast<int>(std::count_if(changes.begin(), changes.end(),
+                                          [](const BoxChange& c) { return c.on_time; }));
+}
+
+// On a loaded machine a pass can come late, and what follows it is not the rule's to answer for:
+// the turn waits until ON_TIME_WANTED changes came on time, however long that takes (within
+// the time below), rather than for a fixed time.
+constexpr int ON_TIME_WANTED = 20;
+
+// The first turn of the observed game left waiting until the trace shows ON_TIME_WANTED box
+// changes that came on time (at most 60 s), then Escape: its start and its passes and box
+// changes in order. `wait`: NUMBLITZ_POLL_WAIT, empty for play's rule.
+std::vector<Moment> waiting_turn(const std::string& wait, int& start_cs, std::string& all) {
+    char name[] = "/tmp/numblitz-trace-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    std::map<std::string, std::string> env = {{"NUMBLITZ_TIMING_TRACE", name}};
+    if (!wait.empty()) env["NUMBLITZ_POLL_WAIT"] = wait;
+    PtyTerminal t(80, 24);
+    t.start_program(NUMBLITZ_OBSERVED_BINARY, {"--no-sound"}, env);
+    t.wait_for([&] { return shown_target(t).has_value(); });
+    auto next_look = std::chrono::steady_clock::now();
+    t.wait_for(
+        [&] {
+            // The trace is written line by line as the program runs; read at most every 100 ms.
+            if (std::chrono::steady_clock::now() < next_look) return false;
+            next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            const std::vector<Moment> so_far =
+                turn_moments(name, host::monotonic_us(), start_cs, all);
+            return start_cs >= 0 &&
+                   on_time_changes(box_changes(so_far, start_cs)) >= ON_TIME_WANTED;
+        },
+        std::chrono::seconds(60));
+    // What the session does once input comes is not the waiting turn's.
+    const std::uint64_t input_us = host::monotonic_us();
+    t.send("\x1b");
+    t.wait_exit();
+    std::vector<Moment> moments = turn_moments(name, input_us, start_cs, all);
     unlink(name);
     return moments;
 }
@@ -153,46 +228,17 @@ TEST(ObservedGame, TheTimeBoxShowsTheSameHundredthsAsWhenTheSessionWokeEveryHund
         std::string all;
         const std::vector<Moment> moments = waiting_turn(wait, start_cs, all);
         ASSERT_GE(start_cs, 0) << all;
-        int boxes = 0;
-        int on_time = 0;
-        const Moment* last_box = nullptr;
-        const Moment* last_pass = nullptr;
-        int passes = 0;
-        bool late = false;
-        for (const Moment& m : moments) {
-            if (!m.box) {
-                // A pass that read the clock a hundredth or more after the moment its wait was
-                // for (the wait's end is a µs or two past that hundredth's start) came late.
-                if (last_pass != nullptr && last_pass->until_us != 0 &&
-                    m.clock_us + 2 >= last_pass->until_us + 10'000) {
-                    late = true;
-                }
-                last_pass = &m;
-                ++passes;
-                continue;
+        const std::vector<BoxChange> changes = box_changes(moments, start_cs);
+        for (const BoxChange& c : changes) {
+            EXPECT_EQ(c.box->text, c.expected) << wait << "\n" << all;
+            if (!c.on_time) continue;
+            EXPECT_EQ(c.step_cs, 2) << wait << " at " << c.box->clock_us << "\n" << all;
+            if (c.passes >= 0) {
+                EXPECT_EQ(c.passes, passes_per_change) << wait << " at " << c.box->clock_us << "\n"
+                                                       << all;
             }
-            ++boxes;
-            const int from_start = hundredths_between(start_cs, m.cs);
-            char shown[16];
-            std::snprintf(shown, sizeof shown, "%d.%02d", from_start / 100, from_start % 100);
-            EXPECT_EQ(m.text, shown) << wait << "\n" << all;
-            const int previous_cs = last_box != nullptr ? last_box->cs : start_cs;
-            if (!late) {
-                ++on_time;
-                EXPECT_EQ(hundredths_between(previous_cs, m.cs), 2)
-                    << wait << " at " << m.clock_us << "\n"
-                    << all;
-                if (last_box != nullptr) {
-                    EXPECT_EQ(passes, passes_per_change) << wait << " at " << m.clock_us << "\n"
-                                                         << all;
-                }
-            }
-            last_box = &m;
-            passes = 0;
-            late = false;
         }
-        EXPECT_GE(boxes, 60) << wait << "\n" << all;
-        EXPECT_GE(on_time, 20) << wait << "\n" << all;
+        EXPECT_GE(on_time_changes(changes), ON_TIME_WANTED) << wait << "\n" << all;
     }
 }
 

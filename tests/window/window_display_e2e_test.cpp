@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <ostream>
@@ -271,10 +272,24 @@ TEST_F(WindowGame, AHugeWindowCostsNoMoreThanItsPicture) {
     EXPECT_EQ(program->wait_exit(), 0) << program->err();
 }
 
+// The sanitizers' options the tests run with, and `more`: a sanitized program with a library
+// preloaded before its runtime starts only when told not to mind the order.
+std::string asan_options_with(const std::string& more) {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return given != nullptr && *given != '\0' ? std::string(given) + ":" + more : more;
+}
+
 TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {
     use_display(800, 600, false);
     const std::string recording = temp_path("bell.wav");
-    start({"--window", "--record-sound=" + recording});
+    // The program's clock runs at a fifth of real time (libfaketime, the clock of the runs at
+    // fixed moments): the flash's 150 ms last 750 ms of real time, which a capture on a slow,
+    // loaded machine still sees.
+    start({"--window", "--record-sound=" + recording},
+          {{"LD_PRELOAD", NUMBLITZ_LIBFAKETIME},
+           {"FAKETIME", "+0 x0.2"},
+           {"FAKETIME_DONT_FAKE_MONOTONIC", "0"},
+           {"ASAN_OPTIONS", asan_options_with("verify_asan_link_order=0")}});
     if (HasFatalFailure()) return;
     play_to_the_question();
     if (HasFatalFailure()) return;
@@ -290,7 +305,7 @@ TEST_F(WindowGame, TheRefusedKeyAtTheQuestionFlashesAndBeeps) {
     // back to itself: each colour on its way to its complement.
     keys({"F1"});
     bool flashed = false;
-    for (const auto end = std::chrono::steady_clock::now() + 400ms;
+    for (const auto end = std::chrono::steady_clock::now() + 5s;
          !flashed && std::chrono::steady_clock::now() < end;) {
         if (const auto c = program->capture(window)) {
             const std::uint32_t grey = at_cell(*c, 5, 3);

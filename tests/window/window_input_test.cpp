@@ -28,12 +28,29 @@ class NotingSpeaker final : public host::SpeakerOutput {
     std::vector<std::uint64_t> bells;
 };
 
+// A clock that stands still where the test puts it: the host's waits end at once when their end
+// has come, so a test sees the frames of any moment however slow the machine.
+class StillClock final : public host::SessionClock {
+  public:
+    std::uint64_t now_us() override { return now; }
+    pc::LocalTime local_time_before(std::uint64_t) override { return {}; }
+    std::uint64_t next_hundredth_us(std::uint64_t after_us) override {
+        return after_us - after_us % 10'000 + 10'000;
+    }
+    std::uint64_t now = 1'000'000;
+};
+
 class WindowInput : public SdlTest {
   protected:
     void SetUp() override {
         SdlTest::SetUp();
         if (HasFatalFailure()) return;
-        host.emplace(*sdl, host::WindowOptions{false, 720, 540}, &speaker);
+        open(nullptr);
+    }
+    // A host on `clock` (the real clock when none) with the game's screen in its window.
+    void open(host::SessionClock* clock) {
+        host.reset();
+        host.emplace(*sdl, host::WindowOptions{false, 720, 540}, &speaker, clock);
         // The game's mode switch, which the session announces before it presents it: the window
         // opens at that presentation.
         pc::Registers r;
@@ -195,20 +212,24 @@ TEST_F(WindowInput, F11AndAltEnterToggleFullScreen) {
 
 TEST_F(WindowInput, TheBellFlashesThePictureAndSoundsOnTheSpeakerOutput) {
     // As the page's flash: inverted at once, back to itself within 150 ms, fading between. The
-    // picture's upper left is the blank screen's black after the mode set.
+    // picture's upper left is the blank screen's black after the mode set. The clock is the
+    // test's: every frame of the flash is seen, however slow the machine.
+    StillClock clock;
+    open(&clock);
+    ASSERT_FALSE(HasFatalFailure());
     std::vector<SessionInput> out;
-    host->wait_for_input(host::monotonic_us() + 20'000, out);
+    host->wait_for_input(clock.now, out);
     const auto corner = [&] { return rgb_at(host->window().surface(), 1, 1); };
     ASSERT_EQ(corner(), 0x000000u);
-    const std::uint64_t before = host::monotonic_us();
+    const std::uint64_t start = clock.now;
     host->ring_bell();
     ASSERT_EQ(speaker.bells.size(), 1u);
-    EXPECT_GE(speaker.bells[0], before);
-    EXPECT_LE(speaker.bells[0], host::monotonic_us());
+    EXPECT_EQ(speaker.bells[0], start);
     std::vector<std::uint32_t> seen{corner()};
     EXPECT_EQ(seen[0], 0xFFFFFFu) << std::hex << seen[0];
-    while (host::monotonic_us() < before + 250'000) {
-        host->wait_for_input(host::monotonic_us() + 5'000, out);
+    for (std::uint64_t t = 5'000; t <= 200'000; t += 5'000) {
+        clock.now = start + t;
+        host->wait_for_input(clock.now, out);
         if (corner() != seen.back()) seen.push_back(corner());
     }
     EXPECT_EQ(seen.back(), 0x000000u);

@@ -2,9 +2,11 @@
 // against the font's glyphs in the cell's two colours, as a player's eye reads them.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "picture/picture_layout.hpp"
 #include "picture/pixel_font.hpp"
@@ -75,6 +77,36 @@ inline std::optional<int> shown_target(const Capture& c) {
 }
 inline std::string box(const Capture& c, int row) {
     return screen_text(c, 30, row - 1, 9);
+}
+
+// Where the picture stands in a capture: the rows and columns with long stretches of the
+// screen's light grey, which fills the picture's edges (a panel's text may have some too).
+inline std::optional<Geometry> picture_in(const Capture& c) {
+    constexpr std::uint32_t LIGHT_GREY = 0xAAAAAA;
+    constexpr int LEAST = 100;  // pixels of it in a row or column of the picture
+    std::vector<int> rows(static_cast<std::size_t>(c.height));
+    std::vector<int> columns(static_cast<std::size_t>(c.width));
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            if (c.at(x, y) != LIGHT_GREY) continue;
+            ++rows[static_cast<std::size_t>(y)];
+            ++columns[static_cast<std::size_t>(x)];
+        }
+    }
+    const auto first = [](const std::vector<int>& counts) {
+        return static_cast<int>(
+            std::find_if(counts.begin(), counts.end(), [](int n) { return n >= LEAST; }) -
+            counts.begin());
+    };
+    const auto last = [](const std::vector<int>& counts) {
+        return static_cast<int>(counts.rend() - std::find_if(counts.rbegin(), counts.rend(),
+                                                             [](int n) { return n >= LEAST; })) -
+               1;
+    };
+    const int top = first(rows);
+    const int left = first(columns);
+    if (top >= c.height || left >= c.width) return std::nullopt;
+    return Geometry{left, top, last(columns) - left + 1, last(rows) - top + 1};
 }
 
 }  // namespace nb::test

@@ -1,8 +1,5 @@
 #include "hosts/audio/device_opened_aside.hpp"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -26,15 +23,6 @@ struct DeviceOpenedAside::Opening {
 };
 
 namespace {
-
-// Every signal that can be blocked, except those a fault raises in the thread that made it.
-sigset_t asynchronous_signals() {
-    sigset_t set;
-    sigfillset(&set);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
-        sigdelset(&set, fault);
-    return set;
-}
 
 // The opener's thread. It shares nothing with the caller but `opening`, which it keeps alive.
 void open_aside(const std::shared_ptr<DeviceOpenedAside::Opening>& opening) {
@@ -80,16 +68,13 @@ void DeviceOpenedAside::begin() {
     // The opener, and the threads the device starts from it, take no signals: they stay with
     // the game's thread, where the host's handlers expect them, and never interrupt the
     // device's own calls. A thread inherits the mask of the one that starts it.
-    const sigset_t blocked = asynchronous_signals();
-    sigset_t saved;
-    const bool masked = ::pthread_sigmask(SIG_SETMASK, &blocked, &saved) == 0;
+    const AsynchronousSignalsBlocked blocked;
     try {
         opener_ = std::thread([opening = opening_] { open_aside(opening); });
     } catch (const std::system_error& e) {
         why_not_ = std::string("cannot start a thread to open the device: ") + e.what();
         taken_ = true;
     }
-    if (masked) ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 bool DeviceOpenedAside::settled() const {

@@ -2,30 +2,10 @@
 
 #include "hosts/audio/device_opened_aside.hpp"
 #include "hosts/audio/plain_outputs.hpp"
+#include "hosts/audio/sound_device.hpp"
 #include "hosts/audio/wav_recorder.hpp"
-#if NUMBLITZ_HAVE_SDL_AUDIO
-#include "hosts/audio/sdl_speaker.hpp"
-#include "sdl/sdl_library.hpp"
-#endif
 
 namespace nb::host {
-
-namespace {
-
-// Runs on the device's opener thread, which ends when it returns.
-std::unique_ptr<SpeakerOutput> open_device(std::string& why_not) {
-#if NUMBLITZ_HAVE_SDL_AUDIO
-    std::unique_ptr<SpeakerOutput> speaker = SdlSpeaker::open(why_not);
-    std::string no_library;
-    if (const SdlLibrary* sdl = sdl_library(no_library)) leave_sdl_on_this_thread(*sdl);
-    return speaker;
-#else
-    why_not = "built without a sound device (SDL2)";
-    return nullptr;
-#endif
-}
-
-}  // namespace
 
 std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::string& record_path,
                                                    std::string& error,
@@ -41,7 +21,7 @@ std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::str
     }
     std::unique_ptr<SpeakerOutput> output;
     if (sound_on) {
-        auto aside = std::make_unique<DeviceOpenedAside>(open_device);
+        auto aside = std::make_unique<DeviceOpenedAside>(open_sound_device);
         if (device != nullptr) *device = aside.get();
         output = std::move(aside);
     } else {
@@ -52,10 +32,7 @@ std::unique_ptr<SpeakerOutput> open_speaker_output(bool sound_on, const std::str
 }
 
 bool sound_left_running() {
-#if NUMBLITZ_HAVE_SDL_AUDIO
-    if (sdl_left_running()) return true;
-#endif
-    return DeviceOpenedAside::opener_left();
+    return sound_library_left_running() || DeviceOpenedAside::opener_left();
 }
 
 }  // namespace nb::host

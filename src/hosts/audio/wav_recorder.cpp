@@ -1,10 +1,5 @@
 #include "hosts/audio/wav_recorder.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -12,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "hosts/audio/wav_file.hpp"
 #include "session/output_files.hpp"
 #include "session/stop_signals.hpp"
 #include "text/utf8.hpp"
@@ -61,17 +57,13 @@ std::array<std::uint8_t, HEADER_BYTES> header_for(std::uint32_t data) {
 // (whole samples, at most `written` bytes of them): true whatever stopped the writing. Gives 0,
 // or the error. Async-signal-safe.
 int mend_header(int fd, std::uint64_t written) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno;
-    const std::uint64_t landed = st.st_size > static_cast<off_t>(HEADER_BYTES)
-                                     ? static_cast<std::uint64_t>(st.st_size) - HEADER_BYTES
-                                     : 0;
+    std::uint64_t size = 0;
+    if (const int e = wav_file::size_of(fd, size); e != 0) return e;
+    const std::uint64_t landed = size > HEADER_BYTES ? size - HEADER_BYTES : 0;
     const auto data =
         static_cast<std::uint32_t>(std::min({landed, written, MAX_DATA_BYTES}) & ~1ULL);
     const std::array<std::uint8_t, HEADER_BYTES> header = header_for(data);
-    const ssize_t n = ::pwrite(fd, header.data(), header.size(), 0);
-    if (n < 0) return errno;
-    return n == static_cast<ssize_t>(header.size()) ? 0 : EIO;
+    return wav_file::write_at_start(fd, header.data(), header.size());
 }
 
 // The recording being written, for a handler where the process ends (a crash, a second request
@@ -96,38 +88,11 @@ std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, std::str
         return nullptr;
     };
     if (const std::string kind = unfit_output_kind(path); !kind.empty()) return unfit(kind);
-    // Not blocking: what the name stands for may have changed since it was looked at (a FIFO
-    // would wait here for a reader). What was opened is looked at again.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = cannot_write(path, errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = cannot_write(path, errno);
-        ::close(fd);
-        return nullptr;
-    }
-    if (const std::string kind = unfit_output_kind_of(fd); !kind.empty()) {
-        ::close(fd);
-        return unfit(kind);
-    }
-    // A file that was there is replaced; writes wait for the disk as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if ((S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        error = cannot_write(path, errno);
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        error = cannot_write(path, errno);
-        ::close(fd);
-        return nullptr;
-    }
+    std::string kind;
+    std::FILE* file = wav_file::open_emptied(path, kind, error);
+    if (!kind.empty()) return unfit(kind);
+    if (file == nullptr) return nullptr;
+    const int fd = wav_file::descriptor_of(file);
     std::unique_ptr<WavRecorder> recorder(new WavRecorder(file, path));
     // The header goes out at once: a file that takes nothing is found before the run.
     recorder->write(header_for(0).data(), HEADER_BYTES);
@@ -216,14 +181,14 @@ void WavRecorder::failed(int error_number) {
     error_ = cannot_write(path_, error_number);
     // The recording stops here (the disk is full, a file size limit): its header says what
     // landed.
-    if (file_ != nullptr) mend_header(::fileno(file_), data_bytes_);
+    if (file_ != nullptr) mend_header(wav_file::descriptor_of(file_), data_bytes_);
 }
 
 void WavRecorder::write_header() {
     flush();
     if (file_ == nullptr || !error_.empty()) return;
     // Over the file's start, whatever the stream's place: what is buffered stays where it goes.
-    if (const int e = mend_header(::fileno(file_), data_bytes_); e != 0) {
+    if (const int e = mend_header(wav_file::descriptor_of(file_), data_bytes_); e != 0) {
         error_ = cannot_write(path_, e);
         return;
     }
@@ -233,7 +198,7 @@ void WavRecorder::write_header() {
 void WavRecorder::close() {
     if (file_ == nullptr) return;
     // No handler writes to the descriptor from here on: it may soon be another file's.
-    if (recording_fd.load() == ::fileno(file_)) recording_fd.store(-1);
+    if (recording_fd.load() == wav_file::descriptor_of(file_)) recording_fd.store(-1);
     const FileSizeSignalIgnored no_signal;
     if (std::fflush(file_) != 0 && error_.empty()) error_ = cannot_write(path_, errno);
     if (std::fclose(file_) != 0 && error_.empty()) error_ = cannot_write(path_, errno);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "picture/bell_flash.hpp"
+
 namespace nb::host {
 
 namespace {
@@ -54,15 +56,6 @@ Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* outpu
                          int invert_256, int origin_x, int origin_y) const {
     const Rect out = output_of(r);
     const std::span<const std::uint32_t> pixels = frame.pixels();
-    // Each colour c becomes c + (255 - 2c) * invert_256 / 256.
-    const auto invert = [invert_256](std::uint32_t pixel) {
-        std::uint32_t result = pixel & 0xFF000000U;
-        for (const int shift : {16, 8, 0}) {
-            const int c = static_cast<int>(pixel >> shift & 0xFF);
-            result |= static_cast<std::uint32_t>(c + (255 - 2 * c) * invert_256 / 256) << shift;
-        }
-        return result;
-    };
     for (int y = out.y; y < out.y + out.height; ++y) {
         const int source_row = source_y_[static_cast<std::size_t>(y - place_.y)];
         const std::uint32_t* source = pixels.data() + source_row * PICTURE_WIDTH;
@@ -73,8 +66,8 @@ Rect PictureScaler::draw(const Frame& frame, const Rect& r, std::uint32_t* outpu
             }
         } else {
             for (int x = out.x; x < out.x + out.width; ++x) {
-                row[x - origin_x] =
-                    invert(source[source_x_[static_cast<std::size_t>(x - place_.x)]]);
+                row[x - origin_x] = inverted_pixel(
+                    source[source_x_[static_cast<std::size_t>(x - place_.x)]], invert_256);
             }
         }
     }

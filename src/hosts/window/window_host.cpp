@@ -3,11 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "hosts/window/key_map.hpp"
-#include "picture/blink_timing.hpp"
 #include "run/lifecycle.hpp"
 #include "session/program_messages.hpp"
 #include "session/stop_signals.hpp"
@@ -20,28 +18,6 @@ namespace {
 // SDL cannot be woken by a signal: a wait with no end looks at the signals this often.
 constexpr std::uint64_t SIGNAL_LOOK_US = 250'000;
 constexpr int DEFAULT_REFRESH_HZ = 60;
-
-// The bell's flash, as the page's (web/index.html): the picture inverted, back to itself over
-// FLASH_US along CSS's "ease" timing curve, cubic-bezier(0.25, 0.1, 0.25, 1). How much of it is
-// inverted (0 to 256) `elapsed_us` into the flash.
-constexpr std::uint64_t FLASH_US = 150'000;
-int flash_invert_256(std::uint64_t elapsed_us) {
-    if (elapsed_us >= FLASH_US) return 0;
-    const double x = static_cast<double>(elapsed_us) / static_cast<double>(FLASH_US);
-    const auto bezier = [](double t, double p1, double p2) {
-        const double u = 1 - t;
-        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
-    };
-    // The curve's parameter where its x is the time's share, by halving: x grows with it.
-    double low = 0;
-    double high = 1;
-    for (int i = 0; i < 30; ++i) {
-        const double middle = (low + high) / 2;
-        (bezier(middle, 0.25, 0.25) < x ? low : high) = middle;
-    }
-    const double progress = bezier((low + high) / 2, 0.1, 1.0);
-    return static_cast<int>(std::lround(256 * (1 - progress)));
-}
 
 std::uint16_t button_bit(Uint8 button) {
     switch (button) {
@@ -58,12 +34,14 @@ std::uint16_t button_bit(Uint8 button) {
 
 }  // namespace
 
-WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker)
+WindowHost::WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker,
+                       SessionClock* clock)
     : sdl_(sdl),
       options_(options),
       speaker_(speaker),
+      clock_(clock != nullptr ? *clock : real_clock_),
       window_(sdl),
-      picture_(PixelOrder::argb_word),
+      frames_(PixelOrder::argb_word),
       session_(*this, clock_, speaker) {
     window_.on_display_lost(end_on_lost_x_display, this);
 }
@@ -108,7 +86,7 @@ int WindowHost::run(std::vector<Text> arguments, std::string& report, std::strin
         stopped_by_program = false;
     }
     // What was presented last reaches the screen before the window goes.
-    if (damage_pending_) send_to_screen(clock_.now_us());
+    if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
     window_.close();
     session_.finish();
     if (display_lost_) program_message(lost_display_message());
@@ -139,42 +117,29 @@ void WindowHost::present(pc::Machine& pc) {
             sdl_.GetWindowDisplayMode(window_.sdl_window(), &mode) == 0 && mode.refresh_rate > 0
                 ? mode.refresh_rate
                 : DEFAULT_REFRESH_HZ;
-        frame_us_ = 1'000'000 / static_cast<std::uint64_t>(hz);
-        picture_.invalidate();
-        next_frame_us_ = 0;
+        frames_.start(hz);
     }
     render();
 }
 
 void WindowHost::render() {
     const std::uint64_t now = clock_.now_us();
-    picture_.render(pc().video(), pc().mouse(), blink_phases_at(now), rendered_);
-    damage_.insert(damage_.end(), rendered_.begin(), rendered_.end());
-    if (!damage_.empty()) damage_pending_ = true;
-    blink_due_us_ = next_blink_change_us(now);
-    if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
+    if (frames_.render(pc().video(), pc().mouse(), now)) send_to_screen(now);
 }
 
 void WindowHost::ring_bell() {
     if (!window_.is_open()) return;
     const std::uint64_t now = clock_.now_us();
-    flashing_ = true;
-    flash_start_us_ = now;
+    frames_.bell(now);
     if (speaker_ != nullptr) speaker_->bell(now);
     // The flash's first frame at once, the fully inverted picture, whatever the last frame.
     send_to_screen(now);
 }
 
 void WindowHost::send_to_screen(std::uint64_t now) {
-    int invert_256 = 0;
-    if (flashing_) {
-        invert_256 = flash_invert_256(now - flash_start_us_);
-        flashing_ = invert_256 != 0;
-    }
-    window_.show(picture_.frame(), damage_, invert_256);
-    damage_.clear();
-    damage_pending_ = false;
-    next_frame_us_ = now + frame_us_;
+    frames_.send_frame(now, [this](const std::vector<Rect>& damage, int invert_256) {
+        window_.show(frames_.frame(), damage, invert_256);
+    });
 }
 
 bool WindowHost::blink_shows() {
@@ -184,18 +149,15 @@ bool WindowHost::blink_shows() {
 }
 
 std::uint64_t WindowHost::next_wake_us(std::uint64_t until_us) {
-    std::uint64_t wake = until_us;
-    if (damage_pending_ || flashing_) wake = std::min(wake, next_frame_us_);
-    if (blink_shows()) wake = std::min(wake, blink_due_us_);
-    return wake;
+    return frames_.next_wake_us(until_us, blink_shows());
 }
 
 void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput>& out) {
     const std::size_t before = out.size();
     for (;;) {
         std::uint64_t now = clock_.now_us();
-        if (blink_shows() && now >= blink_due_us_) render();
-        if ((damage_pending_ || flashing_) && now >= next_frame_us_) send_to_screen(now);
+        if (blink_shows() && frames_.blink_due(now)) render();
+        if (frames_.frame_due(now)) send_to_screen(now);
         look_at_signals();
         if (out.size() > before || signals_.break_key || signals_.leave ||
             signals_.end_exit_code >= 0 || now >= until_us) {
@@ -313,8 +275,8 @@ void WindowHost::on_window(const SDL_WindowEvent& w, std::uint64_t read_us,
             } else {
                 window_.invalidate();
             }
-            damage_pending_ = true;
-            if (clock_.now_us() >= next_frame_us_) send_to_screen(clock_.now_us());
+            frames_.whole_due();
+            if (frames_.refresh_reached(clock_.now_us())) send_to_screen(clock_.now_us());
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Buttons let go outside the window are never reported: all are up.

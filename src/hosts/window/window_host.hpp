@@ -14,6 +14,7 @@
 #include "hosts/window/game_window.hpp"
 #include "pc/machine.hpp"
 #include "picture/text_picture.hpp"
+#include "picture/window_frames.hpp"
 #include "run/lifecycle.hpp"
 #include "sdl/sdl_library.hpp"
 #include "session/real_clock.hpp"
@@ -35,7 +36,9 @@ class WindowHost : public Frontend {
     // The exit code when the window cannot be opened.
     static constexpr int NO_WINDOW_EXIT = 1;
 
-    WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker);
+    // `clock`: the session's clock, the real one when none is given (tests give a fake one).
+    WindowHost(const SdlLibrary& sdl, WindowOptions options, SpeakerOutput* speaker,
+               SessionClock* clock = nullptr);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -89,25 +92,17 @@ class WindowHost : public Frontend {
     const SdlLibrary& sdl_;
     WindowOptions options_;
     SpeakerOutput* speaker_;
-    RealClock clock_;
+    RealClock real_clock_;
+    SessionClock& clock_;
     GameWindow window_;
-    TextPicture picture_;
+    WindowFrames frames_;
     Session session_;
     SessionSignals signals_;
     std::string open_error_;
     bool display_lost_ = false;
     std::function<int(int)> after_lost_display_;
-    std::vector<Rect> damage_;
-    std::vector<Rect> rendered_;  // what the last render changed, kept from pass to pass
-    bool damage_pending_ = false;
     // The game's screen has shown: the window opens then (the reports need none).
     bool game_screen_shown_ = false;
-    std::uint64_t frame_us_ = 1'000'000 / 60;
-    std::uint64_t next_frame_us_ = 0;
-    std::uint64_t blink_due_us_ = 0;
-    // The bell's flash: drawn anew at every display refresh while it lasts.
-    bool flashing_ = false;
-    std::uint64_t flash_start_us_ = 0;
     // A key press that Ctrl or Alt made a PC key of: the text it also typed is not the PC's.
     bool drop_text_ = false;
 };

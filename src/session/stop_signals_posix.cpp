@@ -1,6 +1,7 @@
 #include "session/stop_signals.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -140,6 +141,10 @@ int wake_fd() {
     return wake_pipe[0];
 }
 
+void* wake_event() {
+    return nullptr;
+}
+
 void wake() {
     const int saved_errno = errno;
     if (wake_pipe[1] >= 0) {
@@ -175,3 +180,38 @@ bool break_came() {
 }
 
 }  // namespace nb::host::stop_signals
+
+namespace nb::host {
+
+struct FileSizeSignalIgnored::Saved {
+    struct sigaction action {};
+};
+
+FileSizeSignalIgnored::FileSizeSignalIgnored() : saved_(std::make_unique<Saved>()) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGXFSZ, &ignore, &saved_->action) != 0) saved_.reset();
+}
+
+FileSizeSignalIgnored::~FileSizeSignalIgnored() {
+    if (saved_) ::sigaction(SIGXFSZ, &saved_->action, nullptr);
+}
+
+struct AsynchronousSignalsBlocked::Saved {
+    sigset_t mask;
+};
+
+AsynchronousSignalsBlocked::AsynchronousSignalsBlocked() : saved_(std::make_unique<Saved>()) {
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+        sigdelset(&blocked, fault);
+    if (::pthread_sigmask(SIG_SETMASK, &blocked, &saved_->mask) != 0) saved_.reset();
+}
+
+AsynchronousSignalsBlocked::~AsynchronousSignalsBlocked() {
+    if (saved_) ::pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr);
+}
+
+}  // namespace nb::host
