@@ -221,7 +221,8 @@ TEST_F(Win32Window, TheInstallerInstallsAndTheUninstallerLeavesNothing) {
     };
 
     ASSERT_EQ(wine_run(display(), prefix, {NUMBLITZ_WINDOWS_SETUP, "/S"}), 0);
-    for (const char* file : {"numblitz.exe", "numblitzw.exe", "uninstall.exe", "LICENSE.txt"}) {
+    for (const char* file :
+         {"numblitz.exe", "numblitzw.exe", "uninstall.exe", "LICENSE.txt", "GPL-2.txt"}) {
         EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
     }
     EXPECT_TRUE(fs::is_regular_file(entry)) << "the Start-menu entry";
