@@ -143,16 +143,9 @@ void ConsoleHost::end(bool show_last_screen) {
 
 int ConsoleHost::run(std::vector<Text> arguments) {
     if (!begin()) return 1;
-    int exit_code = 0;
-    bool show_last_screen = true;
-    try {
-        exit_code = run_program(pc(), std::move(arguments));
-    } catch (const SessionEnd& e) {
-        exit_code = e.exit_code;
-        show_last_screen = false;
-    }
-    end(show_last_screen);
-    return exit_code;
+    const RunEnd ran = run_to_end([&] { return run_program(pc(), std::move(arguments)); });
+    end(ran.by_program);
+    return ran.exit_code;
 }
 
 void ConsoleHost::enter_board() {
@@ -252,10 +245,8 @@ void ConsoleHost::ring_bell() {
 }
 
 SessionSignals ConsoleHost::take_signals() {
-    const stop_signals::Stops stops = stop_signals::take();
     SessionSignals taken;
-    taken.break_key = stops.break_key;
-    if (stops.end_signal != 0) taken.end_exit_code = 128 + stops.end_signal;
+    add_stops(taken);
     return taken;
 }
 
