@@ -133,8 +133,14 @@ var nbTimes = (function () {
       svg.appendChild(point);
     });
 
-    svg.appendChild(element('text', Object.assign({ x: LEFT + plotWidth, y: middle - 4,
-                                                    'text-anchor': 'end', fill: '#5ff' }, halo),
+    // Above the line, or below it where a time at the right end would stand under the name.
+    const nameLeft = LEFT + plotWidth - 'median'.length * FONT * 0.6 - 4;
+    const under = (y) => rows.some((r, i) => xOf(i) + 4 >= nameLeft &&
+                                             Math.abs(yOf(r.hundredths) - (y - FONT * 0.35)) < FONT * 0.35 + 5);
+    const nameY = under(middle - 4) && !under(middle + FONT + 2) ? middle + FONT + 2 : middle - 4;
+    svg.appendChild(element('text', Object.assign({ class: 'median-label', x: LEFT + plotWidth,
+                                                    y: nameY, 'text-anchor': 'end', fill: '#5ff' },
+                                                  halo),
                             'median'));
 
     // The best ringed, named below it (a best stands low), kept inside the chart.

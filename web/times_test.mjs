@@ -190,3 +190,41 @@ test('the run\'s numbers', async () => {
                      JSON.stringify(values));
   }
 });
+
+test('the chart\'s names cover no time', async (t) => {
+  // [times in hundredths, window]: the last time just above the median, where the median's
+  // name stands at the right end; and one below it.
+  const cases = [
+    [[88, 80, 100], [320, 568]],
+    [[88, 80, 100], [390, 844]],
+    [[100, 50, 111], [1366, 768]],
+    [[60, 50, 66], [800, 600]],
+    [[88, 100, 80], [320, 568]],
+  ];
+  for (const [values, [width, height]] of cases) {
+    await t.test(`${values} at ${width} x ${height}`, async () => {
+      const page = await browser.open('about:blank');
+      await page.send('Emulation.setDeviceMetricsOverride',
+                      { width, height, deviceScaleFactor: 1, mobile: false });
+      await page.send('Page.navigate', { url: `${site.origin}/` });
+      await page.waitFor("typeof nbPage !== 'undefined'");
+      const covered = await page.evaluate(`(() => {
+        ${JSON.stringify(values)}.forEach((h, i) => nbTimes.row('', i + 1, h));
+        nbTimes.show('');
+        const svg = document.getElementById('times-chart');
+        const boxes = (selector) => Array.from(svg.querySelectorAll(selector),
+                                               (e) => [e.textContent, e.getBoundingClientRect()]);
+        const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        const covered = [];
+        const labels = boxes('text.median-label, text.best-label');
+        if (labels.length !== 2) return 'labels: ' + labels.length;
+        for (const [name, label] of boxes('text.median-label, text.best-label')) {
+          boxes('circle.time').forEach(([, point], i) => { if (meet(label, point)) covered.push([name, i + 1]); });
+        }
+        return covered;
+      })()`);
+      assert.deepEqual(covered, []);
+      await page.close();
+    });
+  }
+});

@@ -258,6 +258,24 @@ TEST(CellMapping, TheNoticeSaysWhatEachSizeGives) {
                                         "Now 79 x 23."}));
 }
 
+TEST(CellMapping, TheNoticeFitsANarrowTerminal) {
+    // [columns, the lines]: a line wider than the terminal breaks at a blank, none is cut.
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {30,
+         {"Please enlarge the terminal", "to at least 40 x 24.", "From 80 x 24: cells two",
+          "columns wide.", "Now 30 x 10."}},
+        {20,
+         {"Please enlarge the", "terminal", "to at least 40 x 24.", "From 80 x 24: cells",
+          "two columns wide.", "Now 20 x 10."}},
+        {8,
+         {"Please", "enlarge", "the", "terminal", "to at", "least 40", "x 24.", "From 80",
+          "x 24:", "cells", "two", "columns", "wide.", "Now 8 x", "10."}},
+    };
+    for (const auto& [columns, lines] : cases) {
+        EXPECT_EQ(size_notice(columns, 10, 40, 25), lines) << columns;
+    }
+}
+
 TEST(CellMapping, MouseCellsInTheDoubledMode) {
     const Layout l = layout_for(120, 40, 40, 25);  // origin 20, 7
     EXPECT_EQ(pc_cell_at(l, 20, 7), (PcCell{0, 0}));

@@ -372,7 +372,20 @@ std::vector<std::string> size_notice(int columns, int rows, int pc_columns, int 
                         ": cells two columns wide.");
     }
     lines.push_back("Now " + size(columns, rows) + ".");
-    return lines;
+    // A line wider than the terminal breaks at its last blank that fits (a word wider than the
+    // terminal is cut when drawn).
+    std::vector<std::string> fitted;
+    const auto width = static_cast<std::size_t>(std::max(columns, 1));
+    for (std::string line : lines) {
+        while (line.size() > width) {
+            const std::size_t blank = line.rfind(' ', width);
+            if (blank == std::string::npos || blank == 0) break;
+            fitted.push_back(line.substr(0, blank));
+            line.erase(0, blank + 1);
+        }
+        fitted.push_back(line);
+    }
+    return fitted;
 }
 
 Layout layout_for(int terminal_columns, int terminal_rows, int pc_columns, int pc_rows) {
