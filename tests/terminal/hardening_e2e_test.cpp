@@ -3,7 +3,6 @@
 // terminal, the signals that end the process, and a terminal that stops reading.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
 #include "support/farewell.hpp"
+#include "support/no_core_files.hpp"
 
 namespace nb::test {
 namespace {
@@ -270,10 +270,7 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
         {"SIGFPE", SIGFPE, false},
     };
     // The crashes leave no core files behind.
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     const std::string recording = "/tmp/numblitz-e2e-signal-" + std::to_string(getpid()) + ".wav";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,16 +288,12 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
         }
         std::remove(recording.c_str());
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 // A crash at the question, with the hit tune recorded: the signal ends the process, and the
 // recording's header is made true to what landed first.
 TEST(Signals, ACrashLeavesTheRecordingWithATrueHeader) {
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     const std::string recording = "/tmp/numblitz-e2e-crash-" + std::to_string(getpid()) + ".wav";
     for (const int signal : {SIGSEGV, SIGABRT}) {
         SCOPED_TRACE(strsignal(signal));
@@ -316,7 +309,6 @@ TEST(Signals, ACrashLeavesTheRecordingWithATrueHeader) {
         EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune landed";
         std::remove(recording.c_str());
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST(Signals, AStopDuringTheFarewellStillDecidesTheExitCode) {
@@ -357,10 +349,7 @@ TEST(Signals, ACrashRightAfterSomethingIsSwitchedOnLeavesNothingOn) {
     };
     const std::array<Case, 2> cases = {
         {{"the alternate screen", "\x1b[?1049h"}, {"mouse reporting", "\x1b[?1002h"}}};
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PtyTerminal t(80, 24);
@@ -374,7 +363,6 @@ TEST(Signals, ACrashRightAfterSomethingIsSwitchedOnLeavesNothingOn) {
         EXPECT_TRUE(t.cursor_visible());
         expect_modes_handed_back(t.modes());
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
@@ -390,10 +378,7 @@ TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
                                         {"SIGABRT", SIGABRT},
                                         {"SIGILL", SIGILL},
                                         {"SIGFPE", SIGFPE}}};
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Job g;
@@ -417,7 +402,6 @@ TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
         EXPECT_EQ(g.t.typed_after_exit(), "");
         expect_handed_back(g.t);
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST(Signals, TheBreakKeyRightAfterTheStatusAnswerStillEndsWith255) {
