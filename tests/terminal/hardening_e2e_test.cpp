@@ -69,6 +69,24 @@ struct Job {
         t.wait_for([] { return false; }, how_long);
     }
     bool farewell_shown() const { return t.contains(" Bye, bye ...  DATE: "); }
+
+    // The pointer dragged with the button held, a report a millisecond: for `how_long`, and
+    // until the terminal has read that mouse reporting is off (or the program ended, or 5000
+    // reports went). `between` comes between the two (the terminal reading again, say).
+    template <typename Between>
+    void drag(milliseconds how_long, Between&& between) {
+        int x = 0;
+        const auto move = [&] {
+            t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
+            run_for(milliseconds(1));
+        };
+        for (const auto until = std::chrono::steady_clock::now() + how_long;
+             std::chrono::steady_clock::now() < until;) {
+            move();
+        }
+        between();
+        while (t.mouse_mode() != 0 && !t.exited() && x < 5000) move();
+    }
 };
 
 // The terminal as the shell had it: lines, echo and the signal keys back on.
@@ -166,17 +184,7 @@ TEST(TheEnd, MouseReportsOnTheirWayNeverReachTheShell) {
     // read that reporting is off: here it takes a tenth of a second to get round to reading.
     g.t.stop_reading();
     g.t.send("\x1b");
-    int x = 0;
-    const auto move = [&] {
-        g.t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
-        g.run_for(milliseconds(1));
-    };
-    for (const auto until = std::chrono::steady_clock::now() + milliseconds(100);
-         std::chrono::steady_clock::now() < until;) {
-        move();
-    }
-    g.t.resume_reading();
-    while (g.t.mouse_mode() != 0 && !g.t.exited() && x < 5000) move();
+    g.drag(milliseconds(100), [&] { g.t.resume_reading(); });
     EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
     EXPECT_EQ(g.t.typed_after_exit(), "");
     EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
@@ -386,18 +394,10 @@ TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
         ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
         g.t.stop_reading();
         g.t.signal(c.signal);
-        int x = 0;
-        const auto move = [&] {
-            g.t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
-            g.run_for(milliseconds(1));
-        };
-        for (const auto until = std::chrono::steady_clock::now() + milliseconds(100);
-             std::chrono::steady_clock::now() < until;) {
-            move();
-        }
-        g.t.send("n");
-        g.t.resume_reading();
-        while (g.t.mouse_mode() != 0 && !g.t.exited() && x < 5000) move();
+        g.drag(milliseconds(100), [&] {
+            g.t.send("n");
+            g.t.resume_reading();
+        });
         EXPECT_EQ(g.t.wait_exit(), 128 + c.signal) << g.t.screen_text();
         EXPECT_EQ(g.t.typed_after_exit(), "");
         expect_handed_back(g.t);
