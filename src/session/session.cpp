@@ -3,11 +3,18 @@
 #include <algorithm>
 
 #include "pc/keys.hpp"
+#include "session/stop_signals.hpp"
 
 namespace nb::host {
 
 bool game_screen_showing(const pc::Machine& pc) {
     return !pc.host_screen_showing() && pc.video().columns() == 40;
+}
+
+void add_stops(SessionSignals& signals) {
+    const stop_signals::Stops stops = stop_signals::take();
+    if (stops.break_key) signals.break_key = true;
+    if (stops.end_signal != 0) signals.end_exit_code = 128 + stops.end_signal;
 }
 
 namespace {

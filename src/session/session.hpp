@@ -85,6 +85,28 @@ struct SessionEnd {
     int exit_code;
 };
 
+// How a run of the program ended: its exit code, and whether the program ended itself (false:
+// a SessionEnd ended the session under it).
+struct RunEnd {
+    int exit_code;
+    bool by_program;
+};
+
+// Runs `program` (a call that runs the program and gives its exit code) until it returns or a
+// SessionEnd ends the session under it.
+template <typename Program>
+RunEnd run_to_end(Program&& program) {
+    try {
+        return {program(), true};
+    } catch (const SessionEnd& e) {
+        return {e.exit_code, false};
+    }
+}
+
+// Adds to `signals` the stops that came (stop_signals::take()): the break key, and the signal
+// that ends the session as its exit code, 128 + the signal.
+void add_stops(SessionSignals& signals);
+
 // The clocks the PC reads. The real one is in real_clock.hpp; tests have a fake one.
 class SessionClock {
   public:

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "hosts/audio/wav_recorder.hpp"
 #include "session/stop_signals.hpp"
 #include "sound_measure.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace nb {
 namespace {
@@ -533,13 +533,12 @@ TEST(SpeakerOutput, ARecordingReplacesARegularFileAndGoesToDevNull) {
 // process lives on (SIGXFSZ would end it).
 TEST(SpeakerOutput, AFileSizeLimitReachedDuringTheRunIsReported) {
     const std::string path = temp_path("limited.wav");
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 20'000;  // the header and about 0.2 s of sound
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::string error = record_tone(path, 2000);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::string error;
+    {
+        const test::FileSizeLimit limit(20'000);  // the header and about 0.2 s of sound
+        ASSERT_TRUE(limit.set());
+        error = record_tone(path, 2000);
+    }
     std::remove(path.c_str());
     EXPECT_EQ(error, "cannot write " + path + ": File too large");
 }

@@ -3,7 +3,6 @@
 // be done.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "hosts/audio/wav_recorder.hpp"
 #include "session/stop_signals.hpp"
 #include "sound_measure.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace nb {
 namespace {
@@ -75,17 +75,15 @@ TEST(WavHeader, IsKeptTrueAsTheRecordingGrows) {
 // header says what landed. (A full disk fails the same write.)
 TEST(WavHeader, IsTrueAfterAWriteThatFails) {
     const std::string path = temp_path("limited-header.wav");
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 150'000;  // the header and about 1.5 s of sound
     std::string error;
     auto recorder = host::WavRecorder::open(path, error);
     ASSERT_TRUE(recorder) << error;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    play_notes(*recorder, 3000);
-    recorder->finish(3000 * 1000);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        const test::FileSizeLimit limit(150'000);  // the header and about 1.5 s of sound
+        ASSERT_TRUE(limit.set());
+        play_notes(*recorder, 3000);
+        recorder->finish(3000 * 1000);
+    }
     EXPECT_EQ(recorder->error(), "cannot write " + path + ": File too large");
     std::string wav_error;
     const test::Recording r = test::read_wav(path, wav_error);

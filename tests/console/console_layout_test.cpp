@@ -6,8 +6,14 @@
 
 #include <vector>
 
+#include "support/screen_events.hpp"
+
 namespace nb::host {
 namespace {
+
+using test::cursor;
+using test::put;
+using test::scroll;
 
 TEST(ConsoleLayout, TheBoardIsCentredAndAClickFindsItsCell) {
     struct Case {
@@ -38,30 +44,6 @@ TEST(ConsoleLayout, TheBoardIsCentredAndAClickFindsItsCell) {
         EXPECT_EQ(cell.column, c.cell.column);
         EXPECT_EQ(cell.row, c.cell.row);
     }
-}
-
-pc::ScreenEvent put(int column, int row, char ch) {
-    pc::ScreenEvent e;
-    e.kind = pc::ScreenEvent::Kind::put;
-    e.column = static_cast<std::int16_t>(column);
-    e.row = static_cast<std::int16_t>(row);
-    e.ch = static_cast<std::uint8_t>(ch);
-    return e;
-}
-pc::ScreenEvent cursor(int column, int row) {
-    pc::ScreenEvent e;
-    e.kind = pc::ScreenEvent::Kind::cursor;
-    e.column = static_cast<std::int16_t>(column);
-    e.row = static_cast<std::int16_t>(row);
-    return e;
-}
-pc::ScreenEvent scroll(int lines) {
-    pc::ScreenEvent e;
-    e.kind = pc::ScreenEvent::Kind::scroll;
-    e.right = 79;
-    e.bottom = 24;
-    e.lines = static_cast<std::uint8_t>(lines);
-    return e;
 }
 
 TEST(ConsoleLines, TheHostScreenBecomesLinesAtTheCursor) {

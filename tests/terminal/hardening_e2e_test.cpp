@@ -3,7 +3,6 @@
 // terminal, the signals that end the process, and a terminal that stops reading.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "game_picture.hpp"
 #include "pty_terminal.hpp"
 #include "support/farewell.hpp"
+#include "support/no_core_files.hpp"
 
 namespace nb::test {
 namespace {
@@ -69,6 +69,24 @@ struct Job {
         t.wait_for([] { return false; }, how_long);
     }
     bool farewell_shown() const { return t.contains(" Bye, bye ...  DATE: "); }
+
+    // The pointer dragged with the button held, a report a millisecond: for `how_long`, and
+    // until the terminal has read that mouse reporting is off (or the program ended, or 5000
+    // reports went). `between` comes between the two (the terminal reading again, say).
+    template <typename Between>
+    void drag(milliseconds how_long, Between&& between) {
+        int x = 0;
+        const auto move = [&] {
+            t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
+            run_for(milliseconds(1));
+        };
+        for (const auto until = std::chrono::steady_clock::now() + how_long;
+             std::chrono::steady_clock::now() < until;) {
+            move();
+        }
+        between();
+        while (t.mouse_mode() != 0 && !t.exited() && x < 5000) move();
+    }
 };
 
 // The terminal as the shell had it: lines, echo and the signal keys back on.
@@ -166,17 +184,7 @@ TEST(TheEnd, MouseReportsOnTheirWayNeverReachTheShell) {
     // read that reporting is off: here it takes a tenth of a second to get round to reading.
     g.t.stop_reading();
     g.t.send("\x1b");
-    int x = 0;
-    const auto move = [&] {
-        g.t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
-        g.run_for(milliseconds(1));
-    };
-    for (const auto until = std::chrono::steady_clock::now() + milliseconds(100);
-         std::chrono::steady_clock::now() < until;) {
-        move();
-    }
-    g.t.resume_reading();
-    while (g.t.mouse_mode() != 0 && !g.t.exited() && x < 5000) move();
+    g.drag(milliseconds(100), [&] { g.t.resume_reading(); });
     EXPECT_EQ(g.t.wait_exit(), 0) << g.t.screen_text();
     EXPECT_EQ(g.t.typed_after_exit(), "");
     EXPECT_TRUE(g.farewell_shown()) << g.t.screen_text();
@@ -270,10 +278,7 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
         {"SIGFPE", SIGFPE, false},
     };
     // The crashes leave no core files behind.
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     const std::string recording = "/tmp/numblitz-e2e-signal-" + std::to_string(getpid()) + ".wav";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,16 +296,12 @@ TEST(Signals, EverySignalThatWouldEndTheProcessHandsTheTerminalBack) {
         }
         std::remove(recording.c_str());
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 // A crash at the question, with the hit tune recorded: the signal ends the process, and the
 // recording's header is made true to what landed first.
 TEST(Signals, ACrashLeavesTheRecordingWithATrueHeader) {
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     const std::string recording = "/tmp/numblitz-e2e-crash-" + std::to_string(getpid()) + ".wav";
     for (const int signal : {SIGSEGV, SIGABRT}) {
         SCOPED_TRACE(strsignal(signal));
@@ -316,7 +317,6 @@ TEST(Signals, ACrashLeavesTheRecordingWithATrueHeader) {
         EXPECT_FALSE(find_bursts(r.samples, r.sample_rate).empty()) << "the hit tune landed";
         std::remove(recording.c_str());
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST(Signals, AStopDuringTheFarewellStillDecidesTheExitCode) {
@@ -357,10 +357,7 @@ TEST(Signals, ACrashRightAfterSomethingIsSwitchedOnLeavesNothingOn) {
     };
     const std::array<Case, 2> cases = {
         {{"the alternate screen", "\x1b[?1049h"}, {"mouse reporting", "\x1b[?1002h"}}};
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PtyTerminal t(80, 24);
@@ -374,7 +371,6 @@ TEST(Signals, ACrashRightAfterSomethingIsSwitchedOnLeavesNothingOn) {
         EXPECT_TRUE(t.cursor_visible());
         expect_modes_handed_back(t.modes());
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
@@ -390,10 +386,7 @@ TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
                                         {"SIGABRT", SIGABRT},
                                         {"SIGILL", SIGILL},
                                         {"SIGFPE", SIGFPE}}};
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Job g;
@@ -401,23 +394,14 @@ TEST(Signals, ACrashLeavesNothingTheTerminalSentForTheShell) {
         ASSERT_NE(g.target_cell(), 0) << g.t.screen_text();
         g.t.stop_reading();
         g.t.signal(c.signal);
-        int x = 0;
-        const auto move = [&] {
-            g.t.send("\x1b[<32;" + std::to_string(10 + x++ % 40) + ";10M");
-            g.run_for(milliseconds(1));
-        };
-        for (const auto until = std::chrono::steady_clock::now() + milliseconds(100);
-             std::chrono::steady_clock::now() < until;) {
-            move();
-        }
-        g.t.send("n");
-        g.t.resume_reading();
-        while (g.t.mouse_mode() != 0 && !g.t.exited() && x < 5000) move();
+        g.drag(milliseconds(100), [&] {
+            g.t.send("n");
+            g.t.resume_reading();
+        });
         EXPECT_EQ(g.t.wait_exit(), 128 + c.signal) << g.t.screen_text();
         EXPECT_EQ(g.t.typed_after_exit(), "");
         expect_handed_back(g.t);
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST(Signals, TheBreakKeyRightAfterTheStatusAnswerStillEndsWith255) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/screen_events.hpp"
+
 namespace nb::host {
 namespace {
+
+using test::cursor;
+using test::put;
+using test::scroll;
 
 // Capabilities spelled out, so the bytes read at a glance.
 TermCaps test_caps() {
@@ -19,31 +25,6 @@ TermCaps test_caps() {
         c.background[static_cast<std::size_t>(i)] = "<g" + std::to_string(i) + ">";
     }
     return c;
-}
-
-pc::ScreenEvent put(int column, int row, char ch, std::uint8_t attr = 0x07) {
-    pc::ScreenEvent e;
-    e.kind = pc::ScreenEvent::Kind::put;
-    e.column = static_cast<std::int16_t>(column);
-    e.row = static_cast<std::int16_t>(row);
-    e.ch = static_cast<std::uint8_t>(ch);
-    e.attr = attr;
-    return e;
-}
-pc::ScreenEvent cursor(int column, int row) {
-    pc::ScreenEvent e;
-    e.kind = pc::ScreenEvent::Kind::cursor;
-    e.column = static_cast<std::int16_t>(column);
-    e.row = static_cast<std::int16_t>(row);
-    return e;
-}
-pc::ScreenEvent scroll(int lines) {
-    pc::ScreenEvent e;
-    e.kind = pc::ScreenEvent::Kind::scroll;
-    e.right = 79;
-    e.bottom = 24;
-    e.lines = static_cast<std::uint8_t>(lines);
-    return e;
 }
 
 std::string line_ends(int n) {

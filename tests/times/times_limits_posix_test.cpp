@@ -1,7 +1,6 @@
 // The times file's failures as a Linux system gives them: a device, a directory, a FIFO, a file
 // size limit.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "kept_game.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace nb::test {
 namespace {
@@ -53,17 +53,16 @@ TEST_F(KeptGame, AWriteThatFailsAtAHitIsKeptAsTheError) {
         std::ofstream out(path);
         out << earlier;
     }
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = earlier.size();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    click_target_at(1015);
-    type_at(5000, "y\r");
-    click_target_at(5500);
-    type_at(9000, "n\r");
-    const int exit_code = play();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    int exit_code = 0;
+    {
+        const test::FileSizeLimit limit(earlier.size());
+        ASSERT_TRUE(limit.set());
+        click_target_at(1015);
+        type_at(5000, "y\r");
+        click_target_at(5500);
+        type_at(9000, "n\r");
+        exit_code = play();
+    }
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(best_at_questions.size(), 2U);
     EXPECT_EQ(file->error(), "cannot write " + path + ": File too large");

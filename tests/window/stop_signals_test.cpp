@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/no_core_files.hpp"
 
 namespace nb::host {
 namespace {
@@ -110,10 +111,7 @@ TEST(StopSignals, TheProcessEndsInTheHandlerAfterTheHandBack) {
         {"SIGFPE", [] { raise(SIGFPE); }, false, SIGFPE},
     };
     // The crashes leave no core files behind.
-    rlimit no_core{0, 0};
-    rlimit core{};
-    getrlimit(RLIMIT_CORE, &core);
-    setrlimit(RLIMIT_CORE, &no_core);
+    const test::NoCoreFiles no_core_files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int marks[2];
@@ -137,7 +135,6 @@ TEST(StopSignals, TheProcessEndsInTheHandlerAfterTheHandBack) {
             EXPECT_EQ(WTERMSIG(status), c.signal);
         }
     }
-    setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST(StopSignals, RemovePutsBackTheDispositionsFound) {

@@ -17,9 +17,6 @@ namespace nb::host {
 
 namespace {
 
-// CreateWaitableTimerExW's flag for a timer that wakes to the tenth of a millisecond or so
-// (Windows 10 1803 on); older systems refuse it.
-constexpr DWORD TIMER_HIGH_RESOLUTION = 0x00000002;
 // The input modes while the program runs: keys one at a time with no echo, mouse and window
 // events, Ctrl+C as a control event (the break key), and quick edit off (ENABLE_EXTENDED_FLAGS
 // without ENABLE_QUICK_EDIT_MODE), so a click is the game's rather than a selection's.
@@ -104,13 +101,8 @@ bool ConsoleHost::begin() {
         program_message("cannot set the console's modes");
         return false;
     }
-    // The waits: a timer that wakes when asked, else the system's tick raised to 1 ms for the
-    // run (a timer of the usual resolution wakes on a 15.6 ms tick).
-    timer_ = CreateWaitableTimerExW(nullptr, nullptr, TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-    if (timer_ == nullptr) {
-        timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-        period_raised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
-    }
+    // The waits' timer, for the run.
+    timer_.emplace();
     pc().mouse().set_installed(true);
     begun_ = true;
     return true;
@@ -134,25 +126,15 @@ void ConsoleHost::end(bool show_last_screen) {
     if (!out.empty()) write_console(out);
     give_console_back();
     input_mode_found = false;
-    if (timer_ != nullptr) CloseHandle(timer_);
-    timer_ = nullptr;
-    if (period_raised_) timeEndPeriod(1);
-    period_raised_ = false;
+    timer_.reset();
     session_.finish();
 }
 
 int ConsoleHost::run(std::vector<Text> arguments) {
     if (!begin()) return 1;
-    int exit_code = 0;
-    bool show_last_screen = true;
-    try {
-        exit_code = run_program(pc(), std::move(arguments));
-    } catch (const SessionEnd& e) {
-        exit_code = e.exit_code;
-        show_last_screen = false;
-    }
-    end(show_last_screen);
-    return exit_code;
+    const RunEnd ran = run_to_end([&] { return run_program(pc(), std::move(arguments)); });
+    end(ran.by_program);
+    return ran.exit_code;
 }
 
 void ConsoleHost::enter_board() {
@@ -252,10 +234,8 @@ void ConsoleHost::ring_bell() {
 }
 
 SessionSignals ConsoleHost::take_signals() {
-    const stop_signals::Stops stops = stop_signals::take();
     SessionSignals taken;
-    taken.break_key = stops.break_key;
-    if (stops.end_signal != 0) taken.end_exit_code = 128 + stops.end_signal;
+    add_stops(taken);
     return taken;
 }
 
@@ -330,11 +310,8 @@ void ConsoleHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInpu
             read_input(out);
             return;
         }
-        // Relative, in 100 ns units.
-        LARGE_INTEGER due{};
-        due.QuadPart = -static_cast<LONGLONG>((until_us - now) * 10);
-        if (timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
-            handles[count++] = timer_;
+        if (void* timer = timer_ ? timer_->set(until_us - now) : nullptr; timer != nullptr) {
+            handles[count++] = timer;
             timed = true;
         }
     }

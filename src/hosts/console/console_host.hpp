@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "session/real_clock.hpp"
 #include "session/session.hpp"
 #include "session/speaker_output.hpp"
+#include "session/wait_timer.hpp"
 
 namespace nb::host {
 
@@ -58,9 +60,8 @@ class ConsoleHost : public Frontend {
     ConsoleLines lines_;
     void* input_ = nullptr;  // the console's input and its own screen buffer
     void* output_ = nullptr;
-    void* board_ = nullptr;       // the game's screen buffer while it shows
-    void* timer_ = nullptr;       // the waits' waitable timer
-    bool period_raised_ = false;  // timeBeginPeriod(1) for a timer of the usual resolution
+    void* board_ = nullptr;           // the game's screen buffer while it shows
+    std::optional<WaitTimer> timer_;  // the waits' timer while the program runs
     bool begun_ = false;
     // The board as last drawn: the window's size, the layout, the video generation.
     int window_columns_ = 0;

@@ -240,11 +240,7 @@ void ScriptHost::take_input_at_flush(std::vector<SessionInput>& out) {
 void ScriptHost::present(pc::Machine&) {}
 
 int ScriptHost::run(std::vector<Text> arguments) {
-    try {
-        exit_code_ = run_program(pc(), std::move(arguments));
-    } catch (const SessionEnd& end) {
-        exit_code_ = end.exit_code;
-    }
+    exit_code_ = run_to_end([&] { return run_program(pc(), std::move(arguments)); }).exit_code;
     session_.finish();
     take_records();
     return *exit_code_;

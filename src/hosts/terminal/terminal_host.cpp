@@ -181,16 +181,9 @@ void TerminalHost::end(bool show_last_screen) {
 
 int TerminalHost::run(std::vector<Text> arguments) {
     if (!begin()) return 1;
-    int exit_code = 0;
-    bool show_last_screen = true;
-    try {
-        exit_code = run_program(pc(), std::move(arguments));
-    } catch (const SessionEnd& e) {
-        exit_code = e.exit_code;
-        show_last_screen = false;
-    }
-    end(show_last_screen);
-    return exit_code;
+    const RunEnd ran = run_to_end([&] { return run_program(pc(), std::move(arguments)); });
+    end(ran.by_program);
+    return ran.exit_code;
 }
 
 void TerminalHost::enter_full_screen() {

@@ -32,18 +32,11 @@ Win32WindowHost::Win32WindowHost(bool full_screen, SpeakerOutput* speaker)
       session_(*this, clock_, speaker) {}
 
 int Win32WindowHost::run(std::vector<Text> arguments, std::string& report, std::string& error) {
-    int exit_code = 0;
-    bool stopped_by_program = true;
     // The stops every front end answers (the console's Ctrl+C, its close); the window has
     // nothing to hand back in a handler. They stay after the run: a stop during the farewell
     // still decides the exit code (stop_signals::exit_code_at_end).
     stop_signals::install(nullptr);
-    try {
-        exit_code = run_program(pc(), std::move(arguments));
-    } catch (const SessionEnd& e) {
-        exit_code = e.exit_code;
-        stopped_by_program = false;
-    }
+    const RunEnd ran = run_to_end([&] { return run_program(pc(), std::move(arguments)); });
     // What was presented last reaches the screen before the window goes.
     if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
     window_.close();
@@ -52,8 +45,8 @@ int Win32WindowHost::run(std::vector<Text> arguments, std::string& report, std::
         error = "cannot open the window: " + open_error_;
         return NO_WINDOW_EXIT;
     }
-    if (stopped_by_program) report = screen_text(pc().video(), ScreenTextForm::report);
-    return exit_code;
+    if (ran.by_program) report = screen_text(pc().video(), ScreenTextForm::report);
+    return ran.exit_code;
 }
 
 void Win32WindowHost::present(pc::Machine& pc) {
@@ -111,7 +104,7 @@ void Win32WindowHost::wait_for_input(std::uint64_t until_us, std::vector<Session
         const std::uint64_t now = clock_.now_us();
         if (blink_shows() && frames_.blink_due(now)) render();
         if (frames_.frame_due(now)) send_to_screen(now);
-        look_at_signals();
+        add_stops(signals_);
         if (out.size() > before || signals_.break_key || signals_.leave ||
             signals_.end_exit_code >= 0 || now >= until_us) {
             return;
@@ -124,7 +117,7 @@ void Win32WindowHost::wait_for_input(std::uint64_t until_us, std::vector<Session
 
 void Win32WindowHost::take_input(std::vector<SessionInput>& out) {
     dispatch_messages(out);
-    look_at_signals();
+    add_stops(signals_);
 }
 
 void Win32WindowHost::dispatch_messages(std::vector<SessionInput>& out) {
@@ -140,14 +133,8 @@ void Win32WindowHost::dispatch_messages(std::vector<SessionInput>& out) {
     input_ = nullptr;
 }
 
-void Win32WindowHost::look_at_signals() {
-    const stop_signals::Stops stops = stop_signals::take();
-    if (stops.break_key) signals_.break_key = true;
-    if (stops.end_signal != 0) signals_.end_exit_code = 128 + stops.end_signal;
-}
-
 SessionSignals Win32WindowHost::take_signals() {
-    look_at_signals();
+    add_stops(signals_);
     return std::exchange(signals_, {});
 }
 

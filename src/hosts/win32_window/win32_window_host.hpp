@@ -59,7 +59,6 @@ class Win32WindowHost : public Frontend, private WindowInput {
 
     // The messages waiting for the thread's windows, their input into `out`.
     void dispatch_messages(std::vector<SessionInput>& out);
-    void look_at_signals();
     void render();
     void send_to_screen(std::uint64_t now);
     bool blink_shows();

@@ -72,19 +72,12 @@ void WindowHost::end_on_lost_x_display(void* host, int x_error) {
 }
 
 int WindowHost::run(std::vector<Text> arguments, std::string& report, std::string& error) {
-    int exit_code = 0;
-    bool stopped_by_program = true;
     // The signals every front end answers; the window has nothing to hand back in a handler.
     // They stay after the run: a stop during the farewell still decides the exit code
     // (stop_signals::exit_code_at_end).
     stop_signals::install(nullptr);
     sdl_.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    try {
-        exit_code = run_program(pc(), std::move(arguments));
-    } catch (const SessionEnd& e) {
-        exit_code = e.exit_code;
-        stopped_by_program = false;
-    }
+    const RunEnd ran = run_to_end([&] { return run_program(pc(), std::move(arguments)); });
     // What was presented last reaches the screen before the window goes.
     if (frames_.changes_waiting()) send_to_screen(clock_.now_us());
     window_.close();
@@ -94,8 +87,8 @@ int WindowHost::run(std::vector<Text> arguments, std::string& report, std::strin
         error = "cannot open the window: " + open_error_;
         return NO_WINDOW_EXIT;
     }
-    if (stopped_by_program) report = screen_text(pc().video(), ScreenTextForm::report);
-    return exit_code;
+    if (ran.by_program) report = screen_text(pc().video(), ScreenTextForm::report);
+    return ran.exit_code;
 }
 
 void WindowHost::present(pc::Machine& pc) {
@@ -158,7 +151,7 @@ void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
         std::uint64_t now = clock_.now_us();
         if (blink_shows() && frames_.blink_due(now)) render();
         if (frames_.frame_due(now)) send_to_screen(now);
-        look_at_signals();
+        add_stops(signals_);
         if (out.size() > before || signals_.break_key || signals_.leave ||
             signals_.end_exit_code >= 0 || now >= until_us) {
             return;
@@ -178,17 +171,11 @@ void WindowHost::wait_for_input(std::uint64_t until_us, std::vector<SessionInput
 void WindowHost::take_input(std::vector<SessionInput>& out) {
     SDL_Event event;
     while (sdl_.PollEvent(&event) != 0) handle(event, clock_.now_us(), out);
-    look_at_signals();
-}
-
-void WindowHost::look_at_signals() {
-    const stop_signals::Stops stops = stop_signals::take();
-    if (stops.break_key) signals_.break_key = true;
-    if (stops.end_signal != 0) signals_.end_exit_code = 128 + stops.end_signal;
+    add_stops(signals_);
 }
 
 SessionSignals WindowHost::take_signals() {
-    look_at_signals();
+    add_stops(signals_);
     return std::exchange(signals_, {});
 }
 

@@ -80,7 +80,6 @@ class WindowHost : public Frontend {
     void on_key(const SDL_KeyboardEvent& key, std::uint64_t read_us,
                 std::vector<SessionInput>& out);
     void on_window(const SDL_WindowEvent& w, std::uint64_t read_us, std::vector<SessionInput>& out);
-    void look_at_signals();
     [[noreturn]] static void end_on_lost_x_display(void* host, int x_error);
     std::string lost_display_message(int x_error = 0) const;
     // Brings the picture up to the PC and sends what changed, at most once a display refresh.
